@@ -1,0 +1,3 @@
+#include "about/unitAbout.h"
+#include "app/shared_state.h"
+TfrmAbout::TfrmAbout() { frmAbout = this; }

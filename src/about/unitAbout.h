@@ -1,0 +1,7 @@
+#pragma once
+#include <QWidget>
+
+class TfrmAbout : public QWidget {
+public:
+    TfrmAbout();
+};

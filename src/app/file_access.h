@@ -1,0 +1,50 @@
+#pragma once
+// Read-only access to the files the user points us at. Paths are raw bytes, passed to
+// the system unchanged. Nothing here ever writes, and nothing blocks on a FIFO or device:
+// only regular files are opened for reading.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// True when `path` names something that exists and is not a directory (symlinks followed).
+// A FIFO or device "exists" here; opening it for reading is what refuses it.
+[[nodiscard]] bool FileExists(const std::string& path);
+
+// Size from the directory entry, without opening the file; -1 when there is no entry.
+[[nodiscard]] std::int64_t FileSizeOf(const std::string& path);
+
+// An open regular file, read with positioned reads (safe to share between threads).
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+    ~ReadOnlyFile();
+
+    // Opens `path` read-only; false for anything that is not a regular file we can read.
+    [[nodiscard]] bool Open(const std::string& path);
+    void Close();
+    [[nodiscard]] bool IsOpen() const { return fd >= 0; }
+    // The size found when the file was opened.
+    [[nodiscard]] std::int64_t Size() const { return size; }
+    // Reads up to `count` bytes at `offset`; returns the bytes delivered (fewer at the
+    // end of a file that shrank, 0 on a read error).
+    [[nodiscard]] std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const;
+
+private:
+    int fd = -1;
+    std::int64_t size = 0;
+};
+
+// Seams through which tests make the system fail. Production code never changes them.
+using ReadAtFn = long long (*)(int fd, void* buffer, std::size_t count, std::int64_t offset);
+using AllocationFailsFn = bool (*)(std::size_t bytes);
+extern ReadAtFn ReadAtSeam;                    // default: pread
+extern AllocationFailsFn AllocationFailsSeam;  // default: nullptr (never fails on purpose)
+
+// A buffer of `bytes` bytes, not zero-filled; nullptr when the memory cannot be had.
+[[nodiscard]] std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes);

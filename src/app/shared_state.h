@@ -1,0 +1,26 @@
+#pragma once
+// The process-wide variables through which the three windows meet. Nothing here is
+// ever stored: the program keeps no settings between runs.
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class TfrmMain;
+class TfrmPattern;
+class TfrmAbout;
+
+extern TfrmMain* frmMain;
+extern TfrmPattern* frmPattern;
+extern TfrmAbout* frmAbout;
+
+extern std::string CurrentFile;     // path of the file in work, raw bytes exactly as they came
+extern std::string CurrentDir;      // folder of a command-line file; the open dialog's start folder
+extern std::int64_t CurrentSize;    // size of the file last chosen in the dialog
+extern QString MainCaption;         // the main window's designed caption, " Quarvel"
+extern std::int64_t PatternPage;    // offset in bytes of the first byte of the pattern page
+extern const QString VersionText;   // "0.80 beta"
+
+// Back to the values at program start; tests that build the windows again use it.
+void ResetSharedState();

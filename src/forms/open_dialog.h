@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// What the main window asks of the open dialog.
+struct OpenRequest {
+    QString title;
+    QString startFolder;      // empty: where the dialog was last left
+    QStringList filters;      // Qt name filters, the first selected
+};
+
+// Returns the chosen path as the raw bytes the file functions take; empty means cancelled.
+// Tests put their own chooser in place of the dialog.
+using ChooseFileFn = std::function<QByteArray(QWidget* parent, const OpenRequest& request)>;
+
+// The real dialog: Qt's own file dialog, so that it behaves the same on every desktop.
+[[nodiscard]] QByteArray ChooseFileWithDialog(QWidget* parent, const OpenRequest& request);

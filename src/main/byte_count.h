@@ -1,0 +1,41 @@
+#pragma once
+// Counting the 256 byte values of a buffer or a file. No GUI; the main window and the
+// command line both call it.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+using ByteHistogram = std::array<std::int64_t, 256>;
+
+// The four values the user can leave out of the graph.
+struct Exclusions {
+    bool no00 = false;
+    bool no01 = false;
+    bool no80 = false;
+    bool noFF = false;
+};
+
+enum class ReadStatus { Ok, CantOpen, NoMemory };
+
+struct CountResult {
+    ByteHistogram counts{};        // after the exclusions; all zero after a failure
+    std::int64_t maxCount = 0;     // largest remaining count, 0 when every entry is 0
+    std::int64_t bytesCounted = 0; // bytes actually delivered by the file
+    ReadStatus status = ReadStatus::Ok;
+};
+
+// Adds the byte values of `data` to `counts`.
+void CountBytes(std::span<const std::uint8_t> data, ByteHistogram& counts);
+
+// Zeroes the excluded entries, in the order 00h, 01h, 80h, FFh.
+void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);
+
+// The largest entry (a strictly greater one replaces the one found so far); 0 for none.
+[[nodiscard]] std::int64_t MaxCountOf(const ByteHistogram& counts);
+
+// Streams the regular file at `path` (raw bytes) through CountBytes in fixed chunks,
+// on two threads when it is large, up to the size it had when opened. Memory use does
+// not depend on the file's size.
+[[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded);

@@ -1,0 +1,19 @@
+#pragma once
+// Painting a pattern page into 32-bit pixels. No GUI: the pattern window and the
+// command-line export both paint through this code.
+
+#include "pattern/page_geometry.h"
+#include "pattern/palettes.h"
+
+#include <cstdint>
+#include <span>
+
+// The colour of pane pixels that no cell covers (QImage::Format_RGB32).
+constexpr std::uint32_t PaneBackground = 0xFFF0F0F0;
+
+// Paints one cell per byte of `pageBytes` (the file's bytes from the page start on, at
+// most gridCols × gridRows of them are used) in reading order, each cellSize square,
+// straight into the scanlines of `pixels` (`stride` in pixels). Pixels no cell covers
+// are left as they are.
+void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layout,
+                const PaletteTable& palette, std::uint32_t* pixels, int stride);

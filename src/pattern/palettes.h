@@ -1,0 +1,25 @@
+#pragma once
+// The five colour palettes of the pattern view. No GUI.
+
+#include <array>
+#include <cstdint>
+
+// Colour value: red in bits 0-7, green in 8-15, blue in 16-23 (R + 256·G + 65536·B).
+using ColorValue = std::uint32_t;
+using PaletteTable = std::array<ColorValue, 256>;
+
+constexpr int PaletteCount = 5;   // in item order: RGB, RYG, Green, Cyan, Gray
+
+// The five tables, filled by their ramps, in item order.
+[[nodiscard]] const std::array<PaletteTable, PaletteCount>& Palettes();
+
+// The table for a radio-group item index; any index outside 0..4 gives Gray.
+[[nodiscard]] const PaletteTable& PaletteForItem(int itemIndex);
+
+// A colour value as a QImage::Format_RGB32 pixel (0xFFRRGGBB).
+[[nodiscard]] constexpr std::uint32_t ToRgb32(ColorValue colour) {
+    return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+// The 256 × 5 legend: value v in pixel column v, all five rows alike. `stride` in pixels.
+void DrawLegendPixels(const PaletteTable& palette, std::uint32_t* pixels, int stride);

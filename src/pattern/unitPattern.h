@@ -1,0 +1,7 @@
+#pragma once
+#include <QWidget>
+
+class TfrmPattern : public QWidget {
+public:
+    TfrmPattern();
+};

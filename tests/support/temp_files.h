@@ -1,0 +1,26 @@
+#pragma once
+// Small fixture files made by the tests themselves.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <string>
+
+class FixtureDir {
+public:
+    // Writes `bytes` to a file called `name` inside the folder; returns its raw path.
+    std::string Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        return QFile::encodeName(path).toStdString();
+    }
+    std::string PathOf(const QString& name) const { return QFile::encodeName(dir.filePath(name)).toStdString(); }
+    QString Folder() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+};
