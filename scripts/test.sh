@@ -1,8 +1,59 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with no display (Qt's offscreen platform).
+# Sets up, builds and runs every test with no display (Qt's offscreen platform), three times over:
+#   1. Release build, whole test suite;
+#   2. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
+#   3. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
+# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips the fuzzing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+started=$SECONDS
+stage() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
 
+stage "Release build and tests"
 source "$root/scripts/setup.sh" Release
-ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
+
+# Any report stops the test that caused it. LeakSanitizer stays on for our own code; the
+# suppressions only name system libraries that keep caches until exit (fontconfig, Qt, D-Bus).
+# The options are set before the build too: test discovery runs the test executables.
+stage "Sanitizer build and tests"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source "$root/scripts/setup.sh" Sanitize
+ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
+
+fuzz_seconds="${QUARVEL_FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+    stage "Fuzz targets"
+    fuzz_dir="$root/build/fuzz"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUARVEL_FUZZ=ON -DQUARVEL_TESTS=OFF >/dev/null
+    cmake --build "$fuzz_dir" -j"$jobs" --target quarvel_fuzzers
+    # New inputs go to a scratch folder, so the checked-in corpus only changes by hand; a
+    # failing input is kept in build/fuzz/artifacts for the fuzzer to replay.
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$fuzz_dir/artifacts"
+    for fuzzer in "$fuzz_dir"/fuzz/fuzz_*; do
+        [ -x "$fuzzer" ] || continue
+        target="$(basename "$fuzzer")"
+        corpus="$root/fuzz/corpus/$target"
+        [ -d "$corpus" ] || { echo "fuzz target $target has no corpus in fuzz/corpus/$target" >&2; exit 1; }
+        mkdir -p "$scratch/$target"
+        log="$scratch/$target.log"
+        if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+                -print_final_stats=1 -artifact_prefix="$fuzz_dir/artifacts/$target-" \
+                "$scratch/$target" "$corpus" >"$log" 2>&1; then
+            tail -n 60 "$log" >&2
+            echo "fuzz target $target failed; the input is in $fuzz_dir/artifacts" >&2
+            exit 1
+        fi
+        printf '%-28s %s runs, %s new inputs\n' "$target" \
+            "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")" \
+            "$(sed -n 's/^stat::new_units_added: *//p' "$log")"
+    done
+fi
+stage "All tests passed"
