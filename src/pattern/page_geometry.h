@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The cell sizes the cell-size list offers, after "auto".
 constexpr std::array<int, 12> CellSizes = {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
@@ -21,3 +22,45 @@ struct PageLayout {
 // division by zero.
 [[nodiscard]] PageLayout ComputePageLayout(int paneWidth, int paneHeight, int requestedCellSize,
                                            std::int64_t fileSize, std::int64_t pageStart);
+
+// The cell size for an item of the cell-size list: 0 for "auto" (item 0), the listed size
+// for items 1..12, and `previous` (the size the last build used) for no selection.
+[[nodiscard]] int CellSizeForItem(int itemIndex, int previous);
+
+// Where the next page starts, or nothing when it would start past the end of the file. A
+// page starting exactly at the end is allowed: a file that is a whole number of pages long
+// gets one extra, empty page.
+[[nodiscard]] std::optional<std::int64_t> NextPageStart(std::int64_t pageStart, std::int64_t pageStep,
+                                                        std::int64_t fileSize);
+
+// Where the previous page starts (never below 0), or nothing when already at offset 0.
+[[nodiscard]] std::optional<std::int64_t> PreviousPageStart(std::int64_t pageStart, std::int64_t pageStep);
+
+// True when the row of cells whose top pixel is `rowTop` is a progress row: the caption,
+// the pane and pending events are brought up to date after it. The first row always is.
+[[nodiscard]] constexpr bool IsProgressRow(std::int64_t rowTop, int cellSize) {
+    return (rowTop * cellSize) % 50 == 0;
+}
+
+// The page label's numbers: the 1-based page that starts at `pageStart` and the page count,
+// both measured in panes of the whole pane's cells (not the grid's). A pane with room for
+// no cell gives page 1 of 0.
+struct PageNumber {
+    std::int64_t page = 1;
+    std::int64_t total = 0;
+};
+[[nodiscard]] PageNumber PageNumberOf(int paneWidth, int paneHeight, int cellSize, std::int64_t pageStart,
+                                      std::int64_t fileSize);
+
+// The cell under a mouse position (pixels from the pane's top-left corner). Columns and
+// rows count from 1; positions less than one cell left of or above the pane still count as
+// column or row 1, since the fraction is dropped toward zero. Nothing for positions outside
+// the grid or past the file's last byte.
+struct HoverCell {
+    int col = 0;
+    int row = 0;
+    std::int64_t offset = 0;  // the byte's offset in the file
+};
+[[nodiscard]] std::optional<HoverCell> CellUnderMouse(int x, int y, int cellSize, int gridCols,
+                                                      std::int64_t gridRows, std::int64_t pageStart,
+                                                      std::int64_t fileSize);

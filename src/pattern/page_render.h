@@ -5,6 +5,7 @@
 #include "pattern/page_geometry.h"
 #include "pattern/palettes.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -17,3 +18,14 @@ constexpr std::uint32_t PaneBackground = 0xFFF0F0F0;
 // are left as they are.
 void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layout,
                 const PaletteTable& palette, std::uint32_t* pixels, int stride);
+
+// A palette as ready-made QImage::Format_RGB32 pixels, indexed by byte value.
+using PixelTable = std::array<std::uint32_t, 256>;
+[[nodiscard]] PixelTable ToPixelTable(const PaletteTable& palette);
+
+// Paints one row of cells: byte i of `rowBytes` in column i of row `row`, from the left
+// edge on. The caller keeps `rowBytes` within the grid's columns and the row within the
+// picture. RenderPage is made of these; the window calls it row by row so that it can
+// report progress and stop between rows.
+void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cellSize, const PixelTable& colours,
+               std::uint32_t* pixels, int stride);

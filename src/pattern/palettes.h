@@ -9,6 +9,8 @@ using ColorValue = std::uint32_t;
 using PaletteTable = std::array<ColorValue, 256>;
 
 constexpr int PaletteCount = 5;   // in item order: RGB, RYG, Green, Cyan, Gray
+constexpr int LegendWidth = 256;  // one pixel column per byte value
+constexpr int LegendHeight = 5;
 
 // The five tables, filled by their ramps, in item order.
 [[nodiscard]] const std::array<PaletteTable, PaletteCount>& Palettes();

@@ -1,0 +1,43 @@
+#include "pattern/page_render.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+PixelTable ToPixelTable(const PaletteTable& palette) {
+    PixelTable table{};
+    std::transform(palette.begin(), palette.end(), table.begin(), ToRgb32);
+    return table;
+}
+
+void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cellSize, const PixelTable& colours,
+               std::uint32_t* pixels, int stride) {
+    if (cellSize <= 0 || rowBytes.empty()) return;
+    std::uint32_t* const top = pixels + row * cellSize * stride;
+    // The cells' first pixel row is written from the table; the other rows of the cells are
+    // copies of it, which is much cheaper than filling each cell on its own.
+    if (cellSize == 1) {
+        for (std::size_t i = 0; i < rowBytes.size(); ++i) top[i] = colours[rowBytes[i]];
+        return;
+    }
+    std::uint32_t* out = top;
+    for (const std::uint8_t value : rowBytes) {
+        std::fill_n(out, cellSize, colours[value]);
+        out += cellSize;
+    }
+    const std::size_t rowPixels = rowBytes.size() * static_cast<std::size_t>(cellSize);
+    for (int line = 1; line < cellSize; ++line)
+        std::memcpy(top + static_cast<std::ptrdiff_t>(line) * stride, top, rowPixels * sizeof(std::uint32_t));
+}
+
+void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layout, const PaletteTable& palette,
+                std::uint32_t* pixels, int stride) {
+    if (layout.cellSize <= 0 || layout.gridCols <= 0) return;
+    const PixelTable colours = ToPixelTable(palette);
+    std::size_t done = 0;
+    for (std::int64_t row = 0; row < layout.gridRows && done < pageBytes.size(); ++row) {
+        const std::size_t count = std::min<std::size_t>(layout.gridCols, pageBytes.size() - done);
+        RenderRow(pageBytes.subspan(done, count), row, layout.cellSize, colours, pixels, stride);
+        done += count;
+    }
+}

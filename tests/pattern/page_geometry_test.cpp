@@ -1,0 +1,164 @@
+#include "pattern/page_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+struct LayoutCase {
+    int width, height, requested;
+    std::int64_t fileSize, pageStart;
+    int cellSize, gridCols;
+    std::int64_t gridRows, pageBytes;
+    bool fits;
+    const char* why;
+};
+
+void CheckLayout(const LayoutCase& c) {
+    SCOPED_TRACE(c.why);
+    const PageLayout layout = ComputePageLayout(c.width, c.height, c.requested, c.fileSize, c.pageStart);
+    EXPECT_EQ(layout.cellSize, c.cellSize);
+    EXPECT_EQ(layout.gridCols, c.gridCols);
+    EXPECT_EQ(layout.gridRows, c.gridRows);
+    EXPECT_EQ(layout.pageBytes, c.pageBytes);
+    EXPECT_EQ(layout.fits, c.fits);
+}
+
+constexpr std::int64_t FullPane = 1860 * 960;
+
+TEST(ComputePageLayout, AutoPicksTheLargestSizeAtWhichTheWholeFileFits) {
+    const LayoutCase cases[] = {
+        {1860, 960, 0, 1000, 0, 30, 62, 17, 1000, true, "60 would need 33 rows of 60 px; 30 gives 17 rows"},
+        {1860, 960, 0, 100'000, 0, 4, 465, 216, 100'000, true, "5 would need 1,345 px of height"},
+        {1860, 960, 0, FullPane, 0, 1, 1860, 960, FullPane, true, "W x H bytes fit exactly at size 1"},
+        {1860, 960, 0, FullPane + 1, 0, 1, 1860, 960, FullPane, false, "one byte more does not fit"},
+        {1860, 960, 0, 4'194'304, 0, 1, 1860, 960, FullPane, false, "4 MiB: cut to the pane"},
+        {1860, 960, 0, 0, 0, 60, 31, 0, 0, true, "empty file: largest size, no rows"},
+        {1860, 960, 0, 1000, 900, 30, 62, 17, 1000, true, "auto measures the whole file, not from the page"},
+        {1860, 960, 0, 5'368'709'120, 0, 1, 1860, 960, FullPane, false, "5 GiB: sizes beyond 32 bits"},
+    };
+    for (const LayoutCase& c : cases) CheckLayout(c);
+}
+
+TEST(ComputePageLayout, FixedSizesMeasureFromThePageStart) {
+    const LayoutCase cases[] = {
+        {1860, 960, 10, 50'000, 0, 10, 186, 96, 17'856, false, "269 rows needed, 96 shown"},
+        {1860, 960, 10, 50'000, 35'712, 10, 186, 77, 50'000, true,
+         "last page: the rest fits, page bytes are the whole file"},
+        {1860, 960, 60, 31, 0, 60, 31, 1, 31, true, "one full row of 60 px cells"},
+        {1860, 960, 60, 31 * 16 + 1, 0, 60, 31, 16, 31 * 16, false, "one byte past 16 rows"},
+        {1860, 960, 1, 5'368'709'120, 3'000'000'000, 1, 1860, 960, FullPane, false, "page start beyond 32 bits"},
+        {1860, 960, 10, 100, 200, 10, 186, 0, 100, true, "page start past the end: nothing to draw"},
+    };
+    for (const LayoutCase& c : cases) CheckLayout(c);
+}
+
+TEST(ComputePageLayout, PanesTooSmallForACellGiveAnEmptyGrid) {
+    const LayoutCase cases[] = {
+        {0, 0, 0, 10, 0, 1, 0, 0, 0, false, "no usable screen: no columns, no division by zero"},
+        {0, -60, 0, 10, 0, 1, 0, 0, 0, false, "negative height counts as none"},
+        {0, 0, 0, 0, 0, 60, 0, 0, 0, true, "empty file on an empty pane"},
+        {30, 960, 0, 10, 0, 30, 1, 10, 10, true, "narrower than 60: the next size that gives a column"},
+        {1860, -60, 0, 10, 0, 1, 1860, 0, 0, false, "no height: no rows"},
+        {20, 960, 30, 10, 0, 30, 0, 0, 0, false, "fixed size wider than the pane"},
+    };
+    for (const LayoutCase& c : cases) CheckLayout(c);
+}
+
+TEST(CellSizeForItem, ListItemsToSizes) {
+    struct Case { int item, previous, expected; const char* why; };
+    const Case cases[] = {{0, 30, 0, "auto"},       {1, 0, 1, "1x1"},   {6, 0, 6, "6x6"},
+                          {7, 0, 10, "10x10"},      {8, 0, 12, "12x12"}, {9, 0, 15, "15x15"},
+                          {12, 0, 60, "60x60"},     {-1, 30, 30, "no selection keeps the last size"},
+                          {13, 4, 4, "past the last item keeps the last size"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CellSizeForItem(c.item, c.previous), c.expected);
+    }
+}
+
+TEST(Paging, NextAndPrevious) {
+    struct Case { std::int64_t page, step, size; std::optional<std::int64_t> next, previous; const char* why; };
+    const Case cases[] = {
+        {0, 100, 250, 100, std::nullopt, "first page: only forward"},
+        {200, 100, 250, std::nullopt, 100, "next would start past the end"},
+        {100, 100, 200, 200, 0, "a whole number of pages: one extra, empty page"},
+        {200, 100, 200, std::nullopt, 100, "on the extra page"},
+        {0, 0, 0, 0, std::nullopt, "before any build: next redraws the same page"},
+        {40, 100, 500, 140, 0, "previous from less than a step goes to 0"},
+        {3'000'000'000, 1'785'600, 5'368'709'120, 3'001'785'600, 2'998'214'400, "beyond 32 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(NextPageStart(c.page, c.step, c.size), c.next);
+        EXPECT_EQ(PreviousPageStart(c.page, c.step), c.previous);
+    }
+}
+
+TEST(IsProgressRow, EveryNthRowWhereNIs50OverGcdOfCellSizeSquaredAnd50) {
+    struct Case { int cellSize, every; };
+    const Case cases[] = {{1, 50}, {2, 25}, {3, 50}, {4, 25}, {5, 2},  {6, 25},
+                          {10, 1}, {12, 25}, {15, 2}, {20, 1}, {30, 1}, {60, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellSize);
+        EXPECT_EQ(50 / std::gcd(c.cellSize * c.cellSize, 50), c.every);  // the rule behind the table
+        for (int row = 0; row <= 120; ++row)
+            EXPECT_EQ(IsProgressRow(std::int64_t{row} * c.cellSize, c.cellSize), row % c.every == 0) << "row " << row;
+    }
+}
+
+TEST(PageNumberOf, PagesOfTheWholePane) {
+    struct Case { int width, height, cellSize; std::int64_t start, size, page, total; const char* why; };
+    const Case cases[] = {
+        {1860, 960, 1, 0, 4'194'304, 1, 3, "first of three"},
+        {1860, 960, 1, FullPane, 4'194'304, 2, 3, "second"},
+        {1860, 960, 1, 2 * FullPane, 4'194'304, 3, 3, "third"},
+        {1860, 960, 60, 0, 0, 1, 0, "empty file"},
+        {1860, 960, 10, 10, 50'000, 2, 3, "a start inside the first page rounds up"},
+        {1860, 960, 60, 496, 992, 2, 2, "cells of the whole pane: 31 x 16"},
+        {0, 0, 1, 0, 10, 1, 0, "a pane with no room"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const PageNumber n = PageNumberOf(c.width, c.height, c.cellSize, c.start, c.size);
+        EXPECT_EQ(n.page, c.page);
+        EXPECT_EQ(n.total, c.total);
+    }
+}
+
+TEST(CellUnderMouse, MapsPositionsToCellsAndBytes) {
+    struct Case {
+        int x, y, cellSize, gridCols;
+        std::int64_t gridRows, pageStart, fileSize;
+        std::optional<HoverCell> expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {125, 47, 10, 186, 96, 0, 50'000, HoverCell{13, 5, 756}, "worked example, size 10"},
+        {1000, 124, 1, 1860, 960, 1'000'000, 4'194'304, HoverCell{1001, 125, 1'231'640}, "worked example, size 1"},
+        {0, 0, 10, 186, 96, 0, 50'000, HoverCell{1, 1, 0}, "first byte"},
+        {-9, 5, 10, 186, 96, 0, 50'000, HoverCell{1, 1, 0}, "less than a cell left of the pane is column 1"},
+        {5, -9, 10, 186, 96, 0, 50'000, HoverCell{1, 1, 0}, "less than a cell above is row 1"},
+        {-10, 5, 10, 186, 96, 0, 50'000, std::nullopt, "a whole cell left is outside"},
+        {5, -10, 10, 186, 96, 0, 50'000, std::nullopt, "a whole cell above is outside"},
+        {1860, 5, 10, 186, 96, 0, 50'000, std::nullopt, "right of the last column"},
+        {5, 960, 10, 186, 96, 0, 50'000, std::nullopt, "below the last row"},
+        {29, 0, 10, 186, 1, 0, 3, HoverCell{3, 1, 2}, "the file's last byte"},
+        {30, 0, 10, 186, 1, 0, 3, std::nullopt, "past the file's last byte"},
+        {5, 5, 0, 186, 96, 0, 50'000, std::nullopt, "no build yet: no cell size"},
+        {0, 0, 1, 1860, 960, 3'000'000'000, 5'368'709'120, HoverCell{1, 1, 3'000'000'000}, "offset beyond 32 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<HoverCell> cell =
+            CellUnderMouse(c.x, c.y, c.cellSize, c.gridCols, c.gridRows, c.pageStart, c.fileSize);
+        ASSERT_EQ(cell.has_value(), c.expected.has_value());
+        if (!cell) continue;
+        EXPECT_EQ(cell->col, c.expected->col);
+        EXPECT_EQ(cell->row, c.expected->row);
+        EXPECT_EQ(cell->offset, c.expected->offset);
+    }
+}
+
+}  // namespace
