@@ -31,13 +31,16 @@ std::int64_t FileSizeOf(const std::string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), size(std::exchange(other.size, 0)) {}
+    : fd(std::exchange(other.fd, -1)),
+      size(std::exchange(other.size, 0)),
+      readFailed(other.readFailed.exchange(false)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd = std::exchange(other.fd, -1);
         size = std::exchange(other.size, 0);
+        readFailed = other.readFailed.exchange(false);
     }
     return *this;
 }
@@ -64,6 +67,7 @@ void ReadOnlyFile::Close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
     size = 0;
+    readFailed = false;
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const {
@@ -75,6 +79,7 @@ std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::int64_
         const std::int64_t want = std::min<std::int64_t>(count - done, std::int64_t{1} << 30);
         const long long got = ReadAtSeam(fd, out + done, static_cast<std::size_t>(want), offset + done);
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) readFailed.store(true, std::memory_order_relaxed);
         if (got <= 0) break;  // end of file (it shrank) or a read error: keep what was delivered
         done += got;
     }

@@ -3,6 +3,7 @@
 // the system unchanged. Nothing here ever writes, and nothing blocks on a FIFO or device:
 // only regular files are opened for reading.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,10 +35,15 @@ public:
     // Reads up to `count` bytes at `offset`; returns the bytes delivered (fewer at the
     // end of a file that shrank, 0 on a read error).
     [[nodiscard]] std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t count) const;
+    // True once a read since opening failed with an error (a bad disk, a vanished network
+    // share), as opposed to meeting the end of a file that shrank: what was delivered then
+    // is not the file, and callers report the file as unreadable.
+    [[nodiscard]] bool ReadFailed() const { return readFailed.load(std::memory_order_relaxed); }
 
 private:
     int fd = -1;
     std::int64_t size = 0;
+    mutable std::atomic<bool> readFailed{false};  // set by ReadAt, possibly on two threads
 };
 
 // Seams through which tests make the system fail. Production code never changes them.
