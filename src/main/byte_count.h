@@ -35,7 +35,14 @@ void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);
 // The largest entry (a strictly greater one replaces the one found so far); 0 for none.
 [[nodiscard]] std::int64_t MaxCountOf(const ByteHistogram& counts);
 
-// Streams the regular file at `path` (raw bytes) through CountBytes in fixed chunks,
-// on two threads when it is large, up to the size it had when opened. Memory use does
-// not depend on the file's size.
+// The file is read in chunks of CountChunkBytes, each thread with a buffer of its own;
+// from TwoThreadCountBytes on, two threads share the chunks when two processors are free.
+constexpr std::int64_t CountChunkBytes = std::int64_t{256} << 10;
+constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
+
+// Streams the regular file at `path` (raw bytes) through CountBytes in chunks, up to the
+// size it had when opened; a file that shrinks meanwhile gives the count of the bytes its
+// reads delivered (bytesCounted). Memory use does not depend on the file's size: at most
+// two chunk buffers, whose allocation failing gives NoMemory. Anything but a regular
+// file (FIFO, device, directory) gives CantOpen at once.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded);
