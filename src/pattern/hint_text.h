@@ -1,0 +1,15 @@
+#pragma once
+// The hover read-out of the pattern view: five lines about the byte under the mouse.
+
+#include <QString>
+
+#include <cstdint>
+
+// The byte's character between quotation marks, from the Windows-1252 code page; NUL,
+// tab, line feed and carriage return show as a blank so the read-out keeps its shape.
+[[nodiscard]] QString QuotedByteChar(std::uint8_t value);
+
+// Offset (hex and decimal), 1-based byte number, value and the 1-based column and row,
+// five lines joined by CR LF with none after the last.
+[[nodiscard]] QString HintText(std::int64_t offset, std::uint8_t value, int col, int row,
+                               const QString& groupSeparator);
