@@ -5,7 +5,8 @@
 //
 // Rules: a file that delivers everything is counted exactly (the pattern's counts, in 64
 // bits); one that stops early counts exactly the bytes before the stop, whichever thread
-// read them; a failed buffer leaves all counts 0; nothing blocks.
+// read them; one whose read fails is refused as unreadable with all counts 0; a failed
+// buffer leaves all counts 0; nothing blocks.
 
 #include "app/file_access.h"
 #include "fuzz_check.h"
@@ -117,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(failAllocationsFrom != SIZE_MAX);
         FUZZ_CHECK(result.counts == ByteHistogram{});
         FUZZ_CHECK(result.maxCount == 0);
+        return 0;
+    }
+    if (disk.failAtEnd && disk.end < fileSize) {  // some read meets the I/O error
+        FUZZ_CHECK(result.status == ReadStatus::CantOpen);
+        FUZZ_CHECK(result.counts == ByteHistogram{});
+        FUZZ_CHECK(result.maxCount == 0);
+        FUZZ_CHECK(result.bytesCounted == 0);
         return 0;
     }
     FUZZ_CHECK(result.status == ReadStatus::Ok);

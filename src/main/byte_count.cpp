@@ -85,10 +85,11 @@ struct alignas(64) ThreadCount {
 };
 
 // Counts chunks until none is left. Every chunk is read, even after one came back short:
-// the count is of exactly the bytes the reads delivered, whichever thread read them.
+// the count is of exactly the bytes the reads delivered, whichever thread read them. A
+// read that failed makes the whole count worthless, so both threads stop there.
 void CountChunks(ChunkQueue& queue, std::uint8_t* buffer, ThreadCount& out) {
     LaneTally tally;
-    for (;;) {
+    while (!queue.file.ReadFailed()) {
         const std::int64_t offset = queue.next.fetch_add(ChunkBytes, std::memory_order_relaxed);
         if (offset >= queue.size) break;
         const std::int64_t want = std::min(ChunkBytes, queue.size - offset);
@@ -166,6 +167,8 @@ CountResult CountFile(const std::string& path, const Exclusions& excluded) {
     }
     CountChunks(queue, buffers[0].get(), counted[0]);
     if (helper.joinable()) helper.join();
+    // Bytes before a bad sector are not the file: the user is told it cannot be read.
+    if (file.ReadFailed()) return Failed(ReadStatus::CantOpen);
 
     CountResult result;
     for (const ThreadCount& part : counted) {

@@ -44,5 +44,6 @@ constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
 // size it had when opened; a file that shrinks meanwhile gives the count of the bytes its
 // reads delivered (bytesCounted). Memory use does not depend on the file's size: at most
 // two chunk buffers, whose allocation failing gives NoMemory. Anything but a regular
-// file (FIFO, device, directory) gives CantOpen at once.
+// file (FIFO, device, directory) gives CantOpen at once, and so does a read that fails
+// (a bad sector, a lost network share): a part of the file is not its count.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded);

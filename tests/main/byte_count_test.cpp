@@ -232,6 +232,39 @@ TEST(CountFile, FileThatShrinksCountsTheBytesDelivered) {
 long long PieceRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     return ::pread(fd, buffer, std::min<std::size_t>(count, 4097), offset);
 }
+// A read error (a bad sector) at one offset of the file.
+std::atomic<std::int64_t> BadOffset{0};
+long long BadSectorRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+    const std::int64_t bad = BadOffset.load();
+    if (offset <= bad && bad < offset + static_cast<std::int64_t>(count)) {
+        if (offset < bad) return ::pread(fd, buffer, static_cast<std::size_t>(bad - offset), offset);
+        errno = EIO;
+        return -1;
+    }
+    return ::pread(fd, buffer, count, offset);
+}
+
+TEST(CountFile, ReadErrorIsReportedNotCountedAsTheFile) {
+    constexpr std::int64_t Size = TwoThreads + 4 * Chunk + 5;
+    struct Case { std::int64_t badOffset; const char* why; };
+    const Case cases[] = {{0, "first byte"},
+                          {Chunk + 17, "early, after some bytes were delivered"},
+                          {Size / 2 + 12345, "in the middle, where the other thread reads"},
+                          {Size - 1, "last byte"}};
+    FixtureDir dir;
+    const std::string path = dir.Write("f.bin", RandomBytes(Size, 7));
+    SeamGuard guard(ReadAtSeam, &BadSectorRead);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BadOffset = c.badOffset;
+        const CountResult result = CountFile(path, {});
+        EXPECT_EQ(result.status, ReadStatus::CantOpen);
+        EXPECT_EQ(result.counts, ByteHistogram{});
+        EXPECT_EQ(result.maxCount, 0);
+        EXPECT_EQ(result.bytesCounted, 0);
+    }
+}
+
 std::atomic<int> InterruptedCalls{0};
 long long InterruptedRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (InterruptedCalls.fetch_add(1) % 3 == 0) {
