@@ -52,6 +52,11 @@ TfrmAbout::TfrmAbout() : form(BuildAboutForm(this)) {
     FormCreate(this);
 }
 
+// The reference must not outlive the window it names (tests build the window more than once).
+TfrmAbout::~TfrmAbout() {
+    if (frmAbout == this) frmAbout = nullptr;
+}
+
 void TfrmAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;  // the window manager restoring it is no new showing

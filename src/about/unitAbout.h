@@ -24,6 +24,7 @@ extern const char* const WebPageTarget;
 class TfrmAbout : public QDialog {
 public:
     TfrmAbout();
+    ~TfrmAbout() override;
 
     OpenUrlFn openUrl = OpenUrlWithDesktop;  // the only way out to the desktop; tests replace it
 

@@ -17,7 +17,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for the Qt values compared below.
+void PrintTo(const QColor& c, std::ostream* os) { *os << c.name().toStdString(); }
+void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
+void PrintTo(const QUrl& u, std::ostream* os) { *os << u.toString().toStdString(); }
 
 namespace {
 
@@ -66,6 +76,20 @@ bool IsGrey(QColor c) {
 bool IsBlackInk(QColor c) { return IsGrey(c) && c.red() < 100; }
 bool IsWhiteInk(QColor c) { return IsGrey(c) && c.red() > 230; }
 
+// Sets the application's palette for one test and puts the old one back however the test ends.
+class ScopedAppPalette {
+public:
+    explicit ScopedAppPalette(const QPalette& palette) : saved(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~ScopedAppPalette() { QApplication::setPalette(saved); }
+    ScopedAppPalette(const ScopedAppPalette&) = delete;
+    ScopedAppPalette& operator=(const ScopedAppPalette&) = delete;
+
+private:
+    const QPalette saved;
+};
+
 void SendEnter(QWidget* widget) {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(widget, &enter);
@@ -93,6 +117,8 @@ TEST(TfrmAbout, ShowsDesignedTexts) {
         EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
     }
     EXPECT_EQ(f.Child<QPushButton>("bitbtnOK")->text(), QStringLiteral("OK"));
+    f.frm.reset();
+    EXPECT_EQ(frmAbout, nullptr) << "no reference to a destroyed window";
 }
 
 TEST(TfrmAbout, LinksCarryHintsAndHandCursor) {
@@ -185,10 +211,9 @@ TEST(TfrmAbout, LabelsDrawTheirTextColours) {
 
 TEST(TfrmAbout, LinksTurnBlueOnEnterAndBlackOnLeave) {
     // A text colour that is not black, so that "black after leaving" cannot come from the default.
-    const QPalette saved = QApplication::palette();
-    QPalette reddish = saved;
+    QPalette reddish = QApplication::palette();
     reddish.setColor(QPalette::WindowText, QColor(150, 0, 0));
-    QApplication::setPalette(reddish);
+    const ScopedAppPalette palette(reddish);
     AboutFixture f;
     QLabel* const email = f.Child("lblEMail");
     QLabel* const web = f.Child("lblWeb");
@@ -210,7 +235,6 @@ TEST(TfrmAbout, LinksTurnBlueOnEnterAndBlackOnLeave) {
         EXPECT_TRUE(s.blueAfter ? IsBlueInk(ink) : IsBlackInk(ink)) << ink.name().toStdString();
     }
     EXPECT_TRUE(IsBlueInk(InkOf(email))) << "the e-mail label keeps what its last event set";
-    QApplication::setPalette(saved);
 }
 
 TEST(TfrmAbout, LinksOpenTheirFixedTargets) {
