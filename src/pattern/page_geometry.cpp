@@ -30,7 +30,9 @@ PageLayout ComputePageLayout(int paneWidth, int paneHeight, int requestedCellSiz
         for (auto size = CellSizes.rbegin(); size != CellSizes.rend() && !found; ++size) {
             const int cols = width / *size;
             const std::optional<std::int64_t> rows = RowsNeeded(fileSize, cols);
-            if (rows && *size * *rows <= height) {
+            // rows <= height / size is size × rows <= height without the product, which
+            // overflows for the sizes a network or FUSE file system may report.
+            if (rows && *rows <= height / *size) {
                 layout.cellSize = *size;
                 layout.gridCols = cols;
                 layout.gridRows = *rows;
@@ -49,7 +51,7 @@ PageLayout ComputePageLayout(int paneWidth, int paneHeight, int requestedCellSiz
     }
     // With no columns the file's bytes can never be placed, so such a pane never fits.
     const bool placeable = layout.gridCols > 0 || fileSize - (requestedCellSize <= 0 ? 0 : pageStart) <= 0;
-    if (std::int64_t{layout.cellSize} * layout.gridRows > height || !placeable) {
+    if (layout.gridRows > height / layout.cellSize || !placeable) {
         layout.gridRows = layout.gridCols > 0 ? height / layout.cellSize : 0;
         layout.pageBytes = std::int64_t{layout.gridCols} * layout.gridRows;
         layout.fits = false;
@@ -67,7 +69,7 @@ int CellSizeForItem(int itemIndex, int previous) {
 }
 
 std::optional<std::int64_t> NextPageStart(std::int64_t pageStart, std::int64_t pageStep, std::int64_t fileSize) {
-    if (pageStart + pageStep <= fileSize) return pageStart + pageStep;
+    if (pageStep <= fileSize - pageStart) return pageStart + pageStep;  // no sum that could overflow
     return std::nullopt;
 }
 
@@ -94,7 +96,8 @@ std::optional<HoverCell> CellUnderMouse(int x, int y, int cellSize, int gridCols
     if (col < 1 || col > gridCols) return std::nullopt;
     const std::int64_t row = y / cellSize + 1;
     if (row < 1 || row > gridRows) return std::nullopt;
-    const std::int64_t offset = (row - 1) * gridCols + (col - 1) + pageStart;
-    if (offset + 1 > fileSize) return std::nullopt;
-    return HoverCell{col, static_cast<int>(row), offset};
+    // Compared within the page, so no sum can overflow next to the largest file sizes.
+    const std::int64_t index = (row - 1) * gridCols + (col - 1);
+    if (index >= fileSize - pageStart) return std::nullopt;
+    return HoverCell{col, static_cast<int>(row), pageStart + index};
 }
