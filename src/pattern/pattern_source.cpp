@@ -17,6 +17,12 @@ LoadStatus PatternSource::Load(const std::string& path) {
     if (!buffer) return LoadStatus::NoMemory;
     // A file that shrank delivers fewer bytes; only those count, so nothing unread is shown.
     size = opened.ReadAt(0, buffer.get(), measured);
+    // A read that failed (not one that met the end of a shrunken file) leaves bytes that
+    // are not the file: it is reported like a file that cannot be opened.
+    if (opened.ReadFailed()) {
+        size = 0;
+        return LoadStatus::CantOpen;
+    }
     whole = std::move(buffer);
     loaded = true;
     return LoadStatus::Ok;
