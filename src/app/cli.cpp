@@ -1,0 +1,151 @@
+#include "app/cli.h"
+
+#include "app/cli_args.h"
+#include "app/cli_export.h"
+#include "app/cli_files.h"
+#include "app/cli_page.h"
+#include "app/cli_report.h"
+#include "app/file_access.h"
+#include "main/byte_count.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <utility>
+
+namespace {
+
+// The about window shows the same version; the desktop program keeps its own copy in
+// shared_state, which this Widgets-free library cannot link.
+constexpr const char* VersionLine = "Quarvel 0.80 beta";
+
+// A problem that ends the run: its exit status and the line that names it.
+struct Failure {
+    int status = ExitSuccess;
+    std::string message;
+};
+
+Failure FileFailure(const std::string& path, const std::string& reason) {
+    return {ExitFileError, path + ": " + reason};
+}
+
+// The counts of every file, in the order given; nothing when one cannot be counted.
+std::optional<Failure> CountAll(const CliOptions& options, std::vector<FileReport>& reports) {
+    for (const std::string& path : options.files) {
+        const CountResult result = CountFile(path, options.excluded);
+        if (result.status == ReadStatus::NoMemory) return FileFailure(path, "cannot allocate memory");
+        if (result.status != ReadStatus::Ok) {
+            const std::string reason = InputProblem(path);
+            return FileFailure(path, reason.empty() ? "cannot be read" : reason);
+        }
+        reports.push_back({path, result.counts});
+    }
+    return std::nullopt;
+}
+
+// Reads only the bytes of the one page asked for, however large the file is.
+std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) {
+    const std::string& path = options.files.front();
+    ReadOnlyFile file;
+    if (!file.Open(path)) {
+        const std::string reason = InputProblem(path);
+        return FileFailure(path, reason.empty() ? "cannot be read" : reason);
+    }
+    const PagePlanResult planned = PlanPatternPage(options.paneWidth, options.paneHeight, options.cellSize,
+                                                   file.Size(), options.page, options.offset);
+    if (!planned.Ok()) return Failure{ExitUsageError, path + ": " + planned.error};
+    const PagePlan& plan = planned.plan;
+    const auto bytes = TryAllocate(plan.byteCount);
+    if (!bytes) return FileFailure(path, "cannot allocate memory");
+    // A file that shrank since it was opened delivers less: only those bytes get cells.
+    const std::int64_t delivered = file.ReadAt(plan.start, bytes.get(), plan.byteCount);
+    picture = PatternPicture({bytes.get(), static_cast<std::size_t>(delivered)}, plan.layout, options.paneWidth,
+                             options.paneHeight, options.paletteItem, options.legend);
+    if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
+    return std::nullopt;
+}
+
+// Both pictures go to temporary files first and are renamed only when both are written.
+std::optional<Failure> SavePictures(const std::vector<std::pair<std::string, QImage>>& pictures) {
+    std::vector<std::unique_ptr<PendingFile>> pending;
+    for (const auto& [path, picture] : pictures) {
+        pending.push_back(std::make_unique<PendingFile>(path));
+        if (const std::string problem = pending.back()->Open(); !problem.empty()) return FileFailure(path, problem);
+        const QByteArray png = PngBytes(picture);
+        if (png.isEmpty()) return FileFailure(path, "cannot encode the picture as PNG");
+        if (const std::string problem = pending.back()->Write({png.constData(), static_cast<std::size_t>(png.size())});
+            !problem.empty())
+            return FileFailure(path, problem);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (const std::string problem = pending[i]->Commit(); !problem.empty())
+            return FileFailure(pictures[i].first, problem);
+    return std::nullopt;
+}
+
+std::optional<Failure> Run(const CliOptions& options, std::ostream& out) {
+    std::vector<FileReport> reports;
+    if (options.counts || options.stats || !options.histogramPath.empty())
+        if (auto failure = CountAll(options, reports)) return failure;
+
+    std::vector<std::pair<std::string, QImage>> pictures;
+    if (!options.histogramPath.empty()) pictures.emplace_back(options.histogramPath, HistogramPicture(reports.front().counts));
+    if (!options.patternPath.empty()) {
+        QImage pattern;
+        if (auto failure = PaintPattern(options, pattern)) return failure;
+        pictures.emplace_back(options.patternPath, std::move(pattern));
+    }
+    if (auto failure = SavePictures(pictures)) return failure;
+
+    if (options.counts || options.stats) out << FormatReport(reports, options.counts, options.stats, options.format);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseResult parsed = ParseArguments(args);
+    std::optional<Failure> failure;
+    if (!parsed.Ok()) failure = Failure{ExitUsageError, parsed.error};
+    else if (parsed.options.help) out << HelpText();
+    else if (parsed.options.version) out << VersionLine << '\n';
+    else failure = Run(parsed.options, out);
+
+    // A full disk or a closed pipe must not pass for success.
+    if (!failure && !out.flush()) failure = Failure{ExitFileError, "cannot write to standard output"};
+    if (!failure) return ExitSuccess;
+    err << "quarvel: " << failure->message << std::endl;
+    return failure->status;
+}
+
+std::string HelpText() {
+    return "Usage: quarvel [OPTIONS] [--] [FILE...]\n"
+           "Shows what is inside a file from its raw bytes.\n"
+           "\n"
+           "Without options the desktop program starts and opens the first FILE\n"
+           "('quarvel -- -name' opens a file called -name). With options Quarvel needs\n"
+           "no display and writes to standard output or to the files named.\n"
+           "\n"
+           "  --counts                the 256 byte counts of each FILE as a table\n"
+           "  --stats                 size, entropy (bits per byte), most frequent value and\n"
+           "                          its count, distinct values, chi-square against a\n"
+           "                          uniform spread and mean of the bytes of each FILE\n"
+           "  --format csv|tsv|json   table format of --counts and --stats (default csv)\n"
+           "  --exclude LIST          leave out any of the values 00,01,80,FF (default none)\n"
+           "  --export-histogram OUT  the byte-frequency graph as a 515x269 PNG\n"
+           "  --export-pattern OUT    one page of the byte pattern as a PNG\n"
+           "  --pane WxH              pattern pane in pixels, each side a multiple of 60\n"
+           "                          from 60 to 7680 (default 1860x960)\n"
+           "  --cell SIZE             auto, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60\n"
+           "                          (default auto)\n"
+           "  --palette NAME          RGB, RYG, Green, Cyan or Gray (default RYG)\n"
+           "  --page N                pattern page N, counting from 1 (default 1)\n"
+           "  --offset N              pattern page starting at byte N (decimal or 0x hex)\n"
+           "  --legend                add the 256x5 palette strip below the pattern\n"
+           "  -h, --help              show this help and exit\n"
+           "  -V, --version           show the version and exit\n"
+           "\n"
+           "Exit status: 0 success, 1 a file could not be read or written,\n"
+           "2 unknown option, bad value or page, or options that do not go together.\n"
+           "See quarvel(1) for the table columns and how pages are counted.\n";
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The headless command line: which arguments ask for it, and what they ask. No GUI, no
+// file access: the result is a plain description that cli.cpp carries out.
+
+#include "main/byte_count.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class OutputFormat { Csv, Tsv, Json };
+
+constexpr int DefaultPaneWidth = 1860;    // the pane of a 1920 x 1080 screen
+constexpr int DefaultPaneHeight = 960;
+constexpr int PaneUnit = 60;              // every cell size divides it
+constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
+constexpr int DefaultPaletteItem = 1;     // "RYG", the pattern window's designed choice
+
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+    bool counts = false;
+    bool stats = false;
+    OutputFormat format = OutputFormat::Csv;
+    Exclusions excluded{};              // none unless --exclude names some
+    std::string histogramPath;          // empty: no histogram picture
+    std::string patternPath;            // empty: no pattern picture
+    int paneWidth = DefaultPaneWidth;
+    int paneHeight = DefaultPaneHeight;
+    int cellSize = 0;                   // 0 = auto
+    int paletteItem = DefaultPaletteItem;
+    bool legend = false;
+    std::optional<std::int64_t> page;   // 1-based
+    std::optional<std::int64_t> offset; // bytes
+    std::vector<std::string> files;     // raw bytes, as given
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // one line naming the problem; empty when the arguments are usable
+    [[nodiscard]] bool Ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. Options may come before, between or
+// after the files; "--" ends the options; "--name=value" and "--name value" both work.
+// With --help or --version nothing else is checked beyond the options being known.
+[[nodiscard]] ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// True when an argument before the first "--" starts with '-': the program then runs
+// headless and never brings up a window.
+[[nodiscard]] bool WantsCommandLine(const std::vector<std::string>& args);
+
+// The file the desktop program opens: the first argument, or the one after a leading
+// "--" (so a file called "-name" can be opened); empty when there is none.
+[[nodiscard]] std::string DesktopArgument(const std::vector<std::string>& args);
+
+// Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits).
+[[nodiscard]] std::optional<std::int64_t> ParseByteNumber(const std::string& text);
+
+// The radio-group item of a palette name (RGB, RYG, Green, Cyan, Gray; any letter case).
+[[nodiscard]] std::optional<int> PaletteItemOf(const std::string& name);

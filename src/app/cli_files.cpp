@@ -1,0 +1,96 @@
+#include "app/cli_files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string InputProblem(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) return SystemReason(ENOENT);
+    if (::stat(path.c_str(), &info) != 0) return SystemReason(errno);
+    if (S_ISDIR(info.st_mode)) return "is a directory";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return SystemReason(errno);
+    ::close(fd);
+    return {};
+}
+
+PendingFile::PendingFile(std::string path) : path(std::move(path)) {}
+
+PendingFile::~PendingFile() {
+    if (fd >= 0) ::close(fd);
+    if (!committed && !temporary.empty()) ::unlink(temporary.c_str());
+}
+
+std::string PendingFile::Open() {
+    target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) target = resolved;
+    }
+    const bool replacing = ::stat(target.c_str(), &info) == 0;
+    if (replacing && S_ISDIR(info.st_mode)) return "is a directory";
+    if (replacing && !S_ISREG(info.st_mode)) return "is not a regular file; not replacing it";
+    // A new file gets 0666 less the umask, as any file the user creates; O_EXCL makes
+    // sure the temporary name was nobody's file before.
+    static std::atomic<int> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = FolderOf(target) + "/." + FileNameOf(target) + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(serial++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (replacing) ::fchmod(fd, info.st_mode & 07777);  // a replaced file keeps its mode
+            return {};
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    temporary.clear();
+    return SystemReason(error);
+}
+
+std::string PendingFile::Write(std::span<const char> bytes) {
+    if (fd < 0) return SystemReason(EBADF);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return SystemReason(written < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(written);
+    }
+    const int closed = ::close(fd);  // delayed write errors (a full disk over NFS) show here
+    fd = -1;
+    if (closed != 0) return SystemReason(errno);
+    return {};
+}
+
+std::string PendingFile::Commit() {
+    if (temporary.empty() || fd >= 0) return SystemReason(EBADF);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return SystemReason(errno);
+    committed = true;
+    return {};
+}

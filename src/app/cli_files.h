@@ -1,0 +1,37 @@
+#pragma once
+// File-system helpers of the headless command line: why an input cannot be read, and
+// output files that appear whole or not at all. Paths are raw bytes. No GUI.
+
+#include <span>
+#include <string>
+
+// Why `path` cannot be read as a regular file ("No such file or directory", "is a
+// directory", "is not a regular file", or the system's reason); empty when it can.
+// Only opens with O_NONBLOCK, so a FIFO never blocks.
+[[nodiscard]] std::string InputProblem(const std::string& path);
+
+// An output file written beside its target under a temporary name and renamed over the
+// target only by Commit(), so a failed run leaves no partial or stray file behind. A link
+// to a regular file replaces the file it points to. Anything else that exists under the
+// name (a folder, FIFO, device) is refused, never replaced.
+class PendingFile {
+public:
+    explicit PendingFile(std::string path);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();  // removes the temporary file unless committed
+
+    // Checks the target and creates the temporary file; the error text on failure.
+    [[nodiscard]] std::string Open();
+    // Writes all of `bytes` and closes the temporary file; the error text on failure.
+    [[nodiscard]] std::string Write(std::span<const char> bytes);
+    // Renames the temporary file over the target; the error text on failure.
+    [[nodiscard]] std::string Commit();
+
+private:
+    std::string path;    // as given, for messages
+    std::string target;  // where the file lands (a link resolved)
+    std::string temporary;
+    int fd = -1;
+    bool committed = false;
+};

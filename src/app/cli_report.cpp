@@ -1,0 +1,165 @@
+#include "app/cli_report.h"
+
+#include "app/text_format.h"
+
+#include <QString>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// The first column's header and text, present only when the rows need telling apart.
+struct Columns {
+    bool withFile;
+    OutputFormat format;
+
+    [[nodiscard]] std::string Field(const std::string& text) const {
+        return format == OutputFormat::Tsv ? TsvField(text) : CsvField(text);
+    }
+    [[nodiscard]] char Separator() const { return format == OutputFormat::Tsv ? '\t' : ','; }
+    [[nodiscard]] std::string Row(const std::vector<std::string>& fields) const {
+        std::string row;
+        for (const std::string& field : fields) {
+            if (!row.empty()) row += Separator();
+            row += field;
+        }
+        return row + '\n';
+    }
+};
+
+std::string Hex2(int value) { return HexUpper(static_cast<std::uint64_t>(value)).toStdString(); }
+
+std::string Optional(const std::optional<double>& value, const char* none) {
+    return value ? FixedSix(*value) : std::string(none);
+}
+
+std::string OptionalInt(const std::optional<int>& value, const char* none) {
+    return value ? std::to_string(*value) : std::string(none);
+}
+
+void AppendCountsTable(std::string& text, const std::vector<FileReport>& reports, const Columns& columns) {
+    std::vector<std::string> header = {"value", "hex", "char", "count"};
+    if (columns.withFile) header.insert(header.begin(), "file");
+    text += columns.Row(header);
+    for (const FileReport& report : reports) {
+        for (int value = 0; value < 256; ++value) {
+            std::vector<std::string> row = {std::to_string(value), Hex2(value),
+                                            columns.Field(ByteCharText(static_cast<std::uint8_t>(value))),
+                                            std::to_string(report.counts[value])};
+            if (columns.withFile) row.insert(row.begin(), columns.Field(report.path));
+            text += columns.Row(row);
+        }
+    }
+}
+
+void AppendStatsTable(std::string& text, const std::vector<FileReport>& reports, const Columns& columns) {
+    text += columns.Row({"file", "size", "entropy", "mode_value", "mode_count", "distinct", "chi_square", "mean"});
+    for (const FileReport& report : reports) {
+        const ByteStats s = ComputeByteStats(report.counts);
+        text += columns.Row({columns.Field(report.path), std::to_string(s.size), FixedSix(s.entropy),
+                             OptionalInt(s.modeValue, ""), std::to_string(s.modeCount), std::to_string(s.distinct),
+                             Optional(s.chiSquare, ""), Optional(s.mean, "")});
+    }
+}
+
+void AppendJsonFile(std::string& text, const FileReport& report, bool counts, bool stats) {
+    text += "  {\"file\": " + JsonString(report.path);
+    if (counts) {
+        text += ",\n   \"counts\": [";
+        for (int value = 0; value < 256; ++value) {
+            text += value == 0 ? "\n" : ",\n";
+            text += "    {\"value\": " + std::to_string(value) + ", \"hex\": \"" + Hex2(value) +
+                    "\", \"char\": " + JsonString(ByteCharText(static_cast<std::uint8_t>(value))) +
+                    ", \"count\": " + std::to_string(report.counts[value]) + "}";
+        }
+        text += "]";
+    }
+    if (stats) {
+        const ByteStats s = ComputeByteStats(report.counts);
+        text += ",\n   \"stats\": {\"size\": " + std::to_string(s.size) + ", \"entropy\": " + FixedSix(s.entropy) +
+                ", \"mode_value\": " + OptionalInt(s.modeValue, "null") +
+                ", \"mode_count\": " + std::to_string(s.modeCount) + ", \"distinct\": " + std::to_string(s.distinct) +
+                ", \"chi_square\": " + Optional(s.chiSquare, "null") + ", \"mean\": " + Optional(s.mean, "null") + "}";
+    }
+    text += "}";
+}
+
+}  // namespace
+
+std::string ByteCharText(std::uint8_t value) {
+    static constexpr std::array<std::uint8_t, 5> Undefined = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    if (value < 0x20 || value == 0x7F) return {};
+    for (const std::uint8_t u : Undefined)
+        if (value == u) return {};
+    return QString(Cp1252Char(value)).toUtf8().toStdString();
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string TsvField(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\n': escaped += "\\n"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string JsonString(const std::string& raw) {
+    const std::string utf8 = PathToText(raw).toUtf8().toStdString();
+    std::string literal = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (byte < 0x20) {
+            static constexpr char Digits[] = "0123456789abcdef";
+            literal += "\\u00";
+            literal += Digits[byte >> 4];
+            literal += Digits[byte & 0xF];
+        } else {
+            literal += c;
+        }
+    }
+    return literal + '"';
+}
+
+std::string FixedSix(double value) {
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, 6);
+    if (ec != std::errc{}) return "0.000000";
+    return std::string(buffer.data(), end);
+}
+
+std::string FormatReport(const std::vector<FileReport>& reports, bool counts, bool stats, OutputFormat format) {
+    std::string text;
+    if (format == OutputFormat::Json) {
+        text += "[";
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            text += i == 0 ? "\n" : ",\n";
+            AppendJsonFile(text, reports[i], counts, stats);
+        }
+        return text + "\n]\n";
+    }
+    if (counts) AppendCountsTable(text, reports, Columns{reports.size() > 1, format});
+    if (counts && stats) text += '\n';
+    if (stats) AppendStatsTable(text, reports, Columns{true, format});
+    return text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The text the headless command line prints for --counts and --stats: CSV, TSV or JSON.
+// No GUI, no I/O: the whole text is returned, so a failure half-way prints nothing.
+
+#include "app/cli_args.h"
+#include "app/cli_stats.h"
+#include "main/byte_count.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FileReport {
+    std::string path;        // raw bytes, as given on the command line
+    ByteHistogram counts{};  // after the exclusions
+};
+
+// The character of a byte for the char column: its Windows-1252 character as UTF-8;
+// empty for the control characters (00h-1Fh, 7Fh) and the five values the code page
+// leaves undefined (81h, 8Dh, 8Fh, 90h, 9Dh).
+[[nodiscard]] std::string ByteCharText(std::uint8_t value);
+
+// A field as CSV writes it: quoted, with doubled quotes, when it holds , " CR or LF.
+[[nodiscard]] std::string CsvField(const std::string& text);
+
+// A field as TSV writes it: backslash, tab, CR and LF as \\ \t \r \n.
+[[nodiscard]] std::string TsvField(const std::string& text);
+
+// A JSON string literal, quotes included. Bytes that are not UTF-8 are decoded the way
+// file names are shown, so the document stays valid.
+[[nodiscard]] std::string JsonString(const std::string& raw);
+
+// Fixed-point with six decimals and a '.' whatever the locale ("3.180833").
+[[nodiscard]] std::string FixedSix(double value);
+
+// CSV and TSV: the counts table, then (after an empty line when both are asked for)
+// the statistics table. Counts of one file have the header value,hex,char,count; of
+// several, a leading file column. JSON: one array with an object per file.
+[[nodiscard]] std::string FormatReport(const std::vector<FileReport>& reports, bool counts, bool stats,
+                                       OutputFormat format);

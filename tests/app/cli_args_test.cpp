@@ -1,0 +1,201 @@
+#include "app/cli_args.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ParseArguments, AcceptedCommandLines) {
+    struct Case {
+        Args args;
+        std::function<void(const CliOptions&)> check;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"--counts", "a.bin"},
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.counts);
+             EXPECT_FALSE(o.stats);
+             EXPECT_EQ(o.format, OutputFormat::Csv);
+             EXPECT_FALSE(o.excluded.no00);  // unlike the window, nothing is left out by default
+             EXPECT_EQ(o.files, Args{"a.bin"});
+         },
+         "defaults"},
+        {{"a.bin", "--stats", "b.bin", "--format=JSON"},
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.stats);
+             EXPECT_EQ(o.format, OutputFormat::Json);
+             EXPECT_EQ(o.files, (Args{"a.bin", "b.bin"}));
+         },
+         "options between files, --name=value, any letter case"},
+        {{"--counts", "--exclude", "ff,00", "x"},
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.excluded.no00);
+             EXPECT_FALSE(o.excluded.no01);
+             EXPECT_FALSE(o.excluded.no80);
+             EXPECT_TRUE(o.excluded.noFF);
+         },
+         "an unordered subset of the exclusions"},
+        {{"--counts", "--exclude=", "x"}, [](const CliOptions& o) { EXPECT_FALSE(o.excluded.no00); },
+         "an empty list leaves out nothing"},
+        {{"--counts", "--", "-name", "--stats"},
+         [](const CliOptions& o) {
+             EXPECT_FALSE(o.stats);
+             EXPECT_EQ(o.files, (Args{"-name", "--stats"}));
+         },
+         "after -- everything is a file"},
+        {{"--export-pattern", "p.png", "--pane", "120X60", "--cell", "60", "--palette", "gray", "--page", "0x2",
+          "--legend", "f"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.patternPath, "p.png");
+             EXPECT_EQ(o.paneWidth, 120);
+             EXPECT_EQ(o.paneHeight, 60);
+             EXPECT_EQ(o.cellSize, 60);
+             EXPECT_EQ(o.paletteItem, 4);
+             EXPECT_EQ(o.page, 2);
+             EXPECT_TRUE(o.legend);
+         },
+         "every pattern option"},
+        {{"--export-pattern", "p.png", "f"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.paneWidth, 1860);
+             EXPECT_EQ(o.paneHeight, 960);
+             EXPECT_EQ(o.cellSize, 0);
+             EXPECT_EQ(o.paletteItem, 1);
+             EXPECT_FALSE(o.page);
+             EXPECT_FALSE(o.offset);
+         },
+         "pattern defaults: 1860x960, auto, RYG, first page"},
+        {{"--export-pattern", "-out.png", "--offset", "0", "f"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.patternPath, "-out.png");
+             EXPECT_EQ(o.offset, 0);
+         },
+         "a value may start with a dash"},
+        {{"--pane", "7680x60", "--export-pattern", "p.png", "f"},
+         [](const CliOptions& o) { EXPECT_EQ(o.paneWidth, 7680); }, "largest pane side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ParseResult result = ParseArguments(c.args);
+        ASSERT_TRUE(result.Ok()) << result.error;
+        c.check(result.options);
+    }
+    // --help and --version need neither an action nor a file.
+    const ParseResult version = ParseArguments({"--version", "--legend"});
+    ASSERT_TRUE(version.Ok()) << version.error;
+    EXPECT_TRUE(version.options.version);
+}
+
+TEST(ParseArguments, Refusals) {
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus", "f"}, "unknown option '--bogus'"},
+        {{"-", "f"}, "unknown option '-'"},
+        {{"--counts=yes", "f"}, "option '--counts' takes no value"},
+        {{"f", "--format"}, "option '--format' needs a value"},
+        {{"--counts", "--format", "xml", "f"}, "--format: 'xml' is not csv, tsv or json"},
+        {{"--counts", "--exclude", "00,7F", "f"}, "--exclude: '7F' is not one of 00, 01, 80, FF"},
+        {{"--counts", "--exclude", "00,", "f"}, "--exclude: '' is not one of 00, 01, 80, FF"},
+        {{"--export-pattern", "p", "--pane", "100x60", "f"},
+         "--pane: '100x60' is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680"},
+        {{"--export-pattern", "p", "--pane", "0x60", "f"},
+         "--pane: '0x60' is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680"},
+        {{"--export-pattern", "p", "--pane", "7740x60", "f"},
+         "--pane: '7740x60' is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680"},
+        {{"--export-pattern", "p", "--pane", "1860", "f"},
+         "--pane: '1860' is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680"},
+        {{"--export-pattern", "p", "--cell", "7", "f"},
+         "--cell: '7' is not auto, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60"},
+        {{"--export-pattern", "p", "--palette", "Blue", "f"},
+         "--palette: 'Blue' is not RGB, RYG, Green, Cyan or Gray"},
+        {{"--export-pattern", "p", "--page", "0", "f"}, "--page: '0' is not a page number from 1 on"},
+        {{"--export-pattern", "p", "--offset", "-1", "f"}, "--offset: '-1' is not a byte offset (decimal or 0x hex)"},
+        {{"--export-pattern", "p", "--page", "2", "--offset", "0", "f"}, "--page and --offset cannot be combined"},
+        {{"--export-histogram", "", "f"}, "--export-histogram needs a file name"},
+        {{"--exclude", "00", "f"}, "nothing to do: give --counts, --stats, --export-histogram or --export-pattern"},
+        {{"--counts"}, "no FILE given"},
+        {{"--counts", "--"}, "no FILE given"},
+        {{"--export-histogram", "h.png", "a", "b"}, "--export-histogram and --export-pattern take exactly one FILE"},
+        {{"--export-histogram", "x.png", "--export-pattern", "x.png", "f"},
+         "--export-histogram and --export-pattern name the same file"},
+        {{"--counts", "--legend", "f"}, "--legend only applies to --export-pattern"},
+        {{"--counts", "--page", "2", "f"}, "--page only applies to --export-pattern"},
+        {{"--export-pattern", "p", "--exclude", "00", "f"},
+         "--exclude only applies to --counts, --stats and --export-histogram"},
+        {{"--export-histogram", "h", "--format", "json", "f"}, "--format only applies to --counts and --stats"},
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ParseArguments(c.args).error, c.error);
+    }
+}
+
+TEST(WantsCommandLine, AnyDashBeforeTheSeparator) {
+    struct Case {
+        Args args;
+        bool headless;
+        const char* desktopFile;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"data.bin"}, false, "data.bin"},
+        {{"data.bin", "second"}, false, "data.bin"},
+        {{"--", "-name"}, false, "-name"},
+        {{"--"}, false, ""},
+        {{"a.bin", "--", "--counts"}, false, "a.bin"},
+        {{"--counts", "a.bin"}, true, ""},
+        {{"a.bin", "-x"}, true, ""},
+        {{"-"}, true, ""},
+        {{""}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(WantsCommandLine(c.args), c.headless);
+        if (!c.headless) {
+            EXPECT_EQ(DesktopArgument(c.args), c.desktopFile);
+        }
+    }
+}
+
+TEST(ParseByteNumber, DecimalAndHex) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"1000", 1000},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0x100000000", std::int64_t{1} << 32},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"0x8000000000000000", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1a", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x-1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseByteNumber(c.text), c.expected);
+    }
+}
+
+}  // namespace
