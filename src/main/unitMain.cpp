@@ -1,3 +1,255 @@
 #include "main/unitMain.h"
+
+#include "about/unitAbout.h"
+#include "app/file_access.h"
 #include "app/shared_state.h"
-TfrmMain::TfrmMain(const std::string&) { frmMain = this; }
+#include "app/text_format.h"
+#include "forms/message_box.h"
+#include "forms/paint_surface.h"
+#include "forms/screen_cursor.h"
+#include "main/bar_graph.h"
+#include "main/font_size.h"
+#include "main/readout_text.h"
+#include "pattern/unitPattern.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// The user's locale decides the thousands separator of every number shown here.
+QString LocaleSeparator() { return QLocale().groupSeparator(); }
+
+void ShowWindow(QWidget* window) {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(const std::string& firstArgument) : QWidget(nullptr), MainForm(BuildMainForm(this)) {
+    frmMain = this;
+    ConnectHandlers();
+    FormCreate(firstArgument);
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) frmMain = nullptr;
+}
+
+int TfrmMain::GetFontSize(const std::string& path) { return FontSizeForChars(PathCharCount(path)); }
+
+void TfrmMain::ConnectHandlers() {
+    connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(btnOpen); });
+    connect(btnAna, &QPushButton::clicked, this, [this] { btnAnaClick(btnAna); });
+    connect(btnPattern, &QPushButton::clicked, this, [this] { btnPatternClick(btnPattern); });
+    connect(btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(btnAbout); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(btnExit); });
+    lblFileName->installEventFilter(this);
+    PaintBox->onPaint = [this](QPainter& painter) { PaintBoxPaint(painter); };
+    PaintBox->onMouseMove = [this](QPoint position) { PaintBoxMouseMove(position); };
+    PaintBox->onEnter = [this] { PaintBoxMouseEnter(); };
+    PaintBox->onLeave = [this] { PaintBoxMouseLeave(); };
+}
+
+void TfrmMain::FormCreate(const std::string& firstArgument) {
+    // Qt paints every widget through a back buffer already, so the panels need no switch.
+    MainCaption = windowTitle();
+    setWindowTitle(MainCaption + QLatin1Char(' ') + VersionText);
+    lblByte->setText(QStringLiteral("v") + VersionText);
+    GraphDrawn = false;
+
+    const std::string& path = firstArgument;
+    if (path.empty() || !FileExists(path)) return;  // silently started without a file
+    QFont font = lblFileName->font();
+    font.setPointSize(GetFontSize(path));
+    lblFileName->setFont(font);
+    lblFileName->setText(PathToText(path));
+    CurrentFile = path;
+    CurrentDir = std::string(FolderPart(path));
+    for (QWidget* control : {static_cast<QWidget*>(btnAna), static_cast<QWidget*>(btnPattern),
+                             static_cast<QWidget*>(cbxNo00), static_cast<QWidget*>(cbxNo01),
+                             static_cast<QWidget*>(cbxNo80), static_cast<QWidget*>(cbxNoFF)})
+        control->setEnabled(true);
+    btnAna->click();  // counted and drawn before the window is first shown
+}
+
+// ---- choosing a file ----
+
+OpenRequest TfrmMain::DialogRequest() const {
+    OpenRequest request;
+    request.title = QStringLiteral("Please select a file ...");
+    // "All Files" is "*", not "*.*": most files here have no dot in their name.
+    request.filters = {QStringLiteral("All Files (*)"), QStringLiteral("Executable Files (*.exe *.com)"),
+                       QStringLiteral("Text Files (*.txt *.doc *.nfo)")};
+    // After a command-line start every dialog opens in that file's folder; otherwise
+    // where the last chosen file lay.
+    request.startFolder = CurrentDir.empty() ? lastChosenFolder : PathToText(CurrentDir);
+    return request;
+}
+
+void TfrmMain::btnOpenClick(QObject*) {
+    const QByteArray chosen = chooseFile ? chooseFile(this, DialogRequest()) : QByteArray();
+    if (chosen.isEmpty()) {
+        PaintBox->update();
+        return;
+    }
+    const std::string path = chosen.toStdString();
+    lastChosenFolder = PathToText(FolderPart(path));
+    if (!FileExists(path)) {
+        ShowBox(QStringLiteral("File not found !"), QStringLiteral("ERROR"), QMessageBox::Warning);
+        return;
+    }
+    TakeChosenFile(path);
+}
+
+void TfrmMain::TakeChosenFile(const std::string& path) {
+    CurrentFile = path;
+    // 64 bits: a file of 2 GiB and more shows its real size.
+    CurrentSize = FileSizeOf(path);
+    PatternPage = 0;
+    setWindowTitle(MainCaption + QStringLiteral(" - File size = ") + GroupThousands(CurrentSize, LocaleSeparator()) +
+                   QStringLiteral(" bytes"));
+    QFont font = lblFileName->font();
+    font.setPointSize(GetFontSize(CurrentFile));
+    lblFileName->setFont(font);
+    lblFileName->setToolTip(QStringLiteral("Open file..."));
+    lblFileName->setText(PathToText(path));
+    if (GraphDrawn) EraseGraph();
+    btnAna->setEnabled(true);
+    btnAna->setFocus();
+    for (QWidget* control : {static_cast<QWidget*>(btnPattern), static_cast<QWidget*>(cbxNo00),
+                             static_cast<QWidget*>(cbxNo01), static_cast<QWidget*>(cbxNo80),
+                             static_cast<QWidget*>(cbxNoFF)})
+        control->setEnabled(true);
+    PaintBox->update();
+}
+
+void TfrmMain::lblFileNameClick(QObject* sender) { btnOpenClick(sender); }
+
+void TfrmMain::lblFileNameMouseDown(QObject*, Qt::MouseButton button) {
+    if (button != Qt::RightButton) return;
+    lblFileName->setToolTip(QStringLiteral("FontSize: ") + QString::number(lblFileName->font().pointSize()) +
+                            QStringLiteral(" / Chars: ") + QString::number(PathCharCount(CurrentFile)));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblFileName) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            lblFileNameMouseDown(lblFileName, static_cast<QMouseEvent*>(event)->button());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A click is a left press and release over the label, as with a button.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && lblFileName->rect().contains(mouse->position().toPoint())) {
+                lblFileNameClick(lblFileName);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the other windows and the end ----
+
+void TfrmMain::btnPatternClick(QObject*) { ShowWindow(frmPattern); }
+
+void TfrmMain::btnAboutClick(QObject*) { ShowWindow(frmAbout); }
+
+void TfrmMain::btnExitClick(QObject*) { close(); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The run ends with this window, also while the pattern or about window is open.
+    event->accept();
+    QApplication::quit();
+}
+
+// ---- counting ----
+
+Exclusions TfrmMain::ReadExclusions() const {
+    return {cbxNo00->isChecked(), cbxNo01->isChecked(), cbxNo80->isChecked(), cbxNoFF->isChecked()};
+}
+
+void TfrmMain::btnAnaClick(QObject*) {
+    SetScreenCursor(Qt::WaitCursor);
+    CountsValid = false;
+    const CountResult result = CountFile(CurrentFile, ReadExclusions());
+    ByteCount = result.counts;  // all zero after a failure
+    if (result.status != ReadStatus::Ok) {
+        SetScreenCursor(Qt::ArrowCursor);  // back before the box
+        ShowBox(result.status == ReadStatus::NoMemory ? QStringLiteral("Can\u00B4t allocate memory !")
+                                                      : QStringLiteral("Cant\u00B4t open file !"),
+                QStringLiteral("ERROR !"), QMessageBox::Critical);
+        return;  // MaxCount and the graph stay as they were
+    }
+    MaxCount = result.maxCount;
+    CountsValid = true;
+    DrawGraph();
+    lblByte->setVisible(true);
+    PaintBox->setCursor(Qt::CrossCursor);
+    SetScreenCursor(Qt::ArrowCursor);
+}
+
+// ---- the graph ----
+
+void TfrmMain::DrawGraph() {
+    if (MaxCount <= 0) return;  // the graph drawn earlier stays
+    GraphBitmap = QImage(PaintBox->size(), QImage::Format_RGB32);
+    if (GraphBitmap.isNull()) return;
+    GraphDrawn = true;
+    DrawGraphPixels(ByteCount, MaxCount, reinterpret_cast<std::uint32_t*>(GraphBitmap.bits()), GraphBitmap.width(),
+                    GraphBitmap.height(), static_cast<int>(GraphBitmap.bytesPerLine() / 4));
+    PaintBox->update();
+}
+
+// A copy only: the picture lands 2 pixels right and down, its last two rows and columns cut off.
+void TfrmMain::DrawPaintBox(QPainter& painter) { painter.drawImage(QPoint(2, 2), GraphBitmap); }
+
+void TfrmMain::EraseGraph() {
+    MaxCount = 0;
+    GraphBitmap.fill(PanelColor);
+}
+
+void TfrmMain::PaintBoxPaint(QPainter& painter) {
+    if (GraphDrawn) DrawPaintBox(painter);
+}
+
+void TfrmMain::FormShow() {
+    if (GraphDrawn) PaintBox->update();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    if (!centred && !event->spontaneous()) {
+        centred = true;
+        if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+// ---- the read-out ----
+
+void TfrmMain::PaintBoxMouseMove(QPoint position) {
+    if (!CountsValid) return;
+    lblByte->setText(ReadoutText(position.x(), position.y(), ByteCount, LocaleSeparator()));
+}
+
+void TfrmMain::PaintBoxMouseEnter() { SetScreenCursor(Qt::CrossCursor); }
+
+void TfrmMain::PaintBoxMouseLeave() { SetScreenCursor(Qt::ArrowCursor); }
+
+void TfrmMain::FormDeactivate() { SetScreenCursor(Qt::ArrowCursor); }
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
+    return QWidget::event(event);
+}

@@ -1,8 +1,78 @@
 #pragma once
+// The main window: choosing the file, counting its byte values, the bar graph and the
+// read-out under the mouse.
+
+#include "forms/main_form.h"
+#include "forms/open_dialog.h"
+#include "main/byte_count.h"
+
+#include <QImage>
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
 #include <string>
 
-class TfrmMain : public QWidget {
+class QMouseEvent;
+class QPainter;
+
+class TfrmMain final : public QWidget, private MainForm {
 public:
+    // Builds the designed window and runs FormCreate with the raw first command-line
+    // argument (empty when there was none).
     explicit TfrmMain(const std::string& firstArgument);
+    ~TfrmMain() override;
+
+    // Puts up the open dialog; tests put their own chooser here.
+    ChooseFileFn chooseFile = ChooseFileWithDialog;
+
+    // State of the byte-frequency view, read by tests and the handlers alike.
+    [[nodiscard]] const ByteHistogram& Counts() const { return ByteCount; }
+    [[nodiscard]] std::int64_t CountMaximum() const { return MaxCount; }
+    [[nodiscard]] bool HasValidCounts() const { return CountsValid; }
+
+    // Point size of the file-name label for a path of this many shown characters.
+    [[nodiscard]] static int GetFontSize(const std::string& path);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const std::string& firstArgument);
+    void FormShow();
+    void FormDeactivate();
+
+    void btnOpenClick(QObject* sender);
+    void lblFileNameClick(QObject* sender);
+    void lblFileNameMouseDown(QObject* sender, Qt::MouseButton button);
+    void btnAnaClick(QObject* sender);
+    void btnPatternClick(QObject* sender);
+    void btnAboutClick(QObject* sender);
+    void btnExitClick(QObject* sender);
+
+    void PaintBoxPaint(QPainter& painter);
+    void PaintBoxMouseMove(QPoint position);
+    void PaintBoxMouseEnter();
+    void PaintBoxMouseLeave();
+
+    void DrawGraph();
+    void DrawPaintBox(QPainter& painter);
+    void EraseGraph();
+
+    [[nodiscard]] Exclusions ReadExclusions() const;
+    [[nodiscard]] OpenRequest DialogRequest() const;
+    void TakeChosenFile(const std::string& path);
+    void ConnectHandlers();
+
+    ByteHistogram ByteCount{};
+    std::int64_t MaxCount = 0;
+    bool CountsValid = false;
+    QImage GraphBitmap;
+    bool GraphDrawn = false;
+
+    QString lastChosenFolder;  // where the next dialog starts when no command-line folder is set
+    bool centred = false;
 };
