@@ -1,0 +1,63 @@
+#pragma once
+// The pattern window's designed layout: its controls named as designed (objectName too)
+// at their designed places. The window moves them to their real places when it is created.
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class PaintSurface;
+
+// A horizontal pair of arrow buttons that step forward and back. Each press, and the right
+// and left arrow keys while it has the focus, hands the button over: 0 next, 1 previous.
+class UpDownButtons final : public QWidget {
+public:
+    static constexpr int Next = 0;
+    static constexpr int Previous = 1;
+
+    explicit UpDownButtons(QWidget* parent);
+    std::function<void(int button)> onClick;
+
+    [[nodiscard]] QToolButton* NextButton() const { return next; }
+    [[nodiscard]] QToolButton* PreviousButton() const { return previous; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Press(int button);
+
+    QToolButton* previous = nullptr;  // left arrow
+    QToolButton* next = nullptr;      // right arrow
+};
+
+// The controls of the pattern window, in creation order.
+struct PatternForm {
+    QGroupBox* GroupBox1 = nullptr;
+    QFrame* Bevel = nullptr;
+    PaintSurface* PaintBox1 = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* RadioGroup1Items = nullptr;  // ids 0..4: "RGB", "RYG", "Green", "Cyan", "Gray"
+    PaintSurface* PaintBox2 = nullptr;
+    QComboBox* cbxPixel = nullptr;
+    UpDownButtons* UpDown1 = nullptr;
+    QPushButton* btnGo = nullptr;
+    QPushButton* btnExit = nullptr;
+    QLabel* lblPage = nullptr;
+};
+
+// Designed client size of the pattern window.
+constexpr int PatternFormWidth = 540;
+constexpr int PatternFormHeight = 359;
+
+// Lays the designed controls out on `form` (which becomes their parent) and gives the
+// form its caption and designed size. The pane's colour is `paneColour` (0xAARRGGBB).
+[[nodiscard]] PatternForm BuildPatternForm(QWidget* form, unsigned paneColour);

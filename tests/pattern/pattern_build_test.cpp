@@ -1,0 +1,254 @@
+// Builds of the pattern window seen from outside: the cells on the grabbed pane, the
+// captions, the page label, "Too big", paging, stopping, hiding during a build and the
+// read-out under the mouse.
+
+#include "pattern/pattern_window_fixture.h"
+
+#include "forms/screen_cursor.h"
+
+#include <QRegularExpression>
+#include <QToolTip>
+
+namespace {
+
+using PatternBuild = PatternWindowTest;
+
+// The final caption without its timing, which varies: "<name> - <rest>".
+void ExpectFinalCaption(const QString& title, const char* rest) {
+    static const QRegularExpression timing(QStringLiteral("^Pattern Analyzer - data\\.bin - \\d+\\.\\d\\ds - (.*)$"));
+    const QRegularExpressionMatch match = timing.match(title);
+    ASSERT_TRUE(match.hasMatch()) << title.toStdString();
+    EXPECT_EQ(match.captured(1), QString::fromUtf8(rest));
+}
+
+TEST_F(PatternBuild, AutoDrawsEachByteAsACellOfItsColour) {
+    Open(QByteArray("\x00\x7F\x80\xFF\x41", 5));
+    ASSERT_EQ(Build().count, 0);
+    const QImage picture = Picture();
+    const QRgb expected[] = {RygRed, Ryg7F, Ryg80, RygGreen, Colour(1, 0x41)};
+    for (int col = 0; col < 5; ++col) {
+        SCOPED_TRACE(col);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 59), QPoint(59, 59)})
+            EXPECT_EQ(picture.pixel(col * 60 + corner.x(), corner.y()), expected[col]) << "cells are 60 px, no gaps";
+    }
+    EXPECT_EQ(picture.pixel(300, 0), Background) << "nothing past the last byte";
+    EXPECT_EQ(picture.pixel(0, 60), Background) << "nothing below the last row";
+    EXPECT_EQ(picture.pixel(719, 719), Background);
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x1 (5 of 5 bytes) - 60x60 - 1-5");
+    EXPECT_EQ(PageText(), QStringLiteral("Page: 1/1"));
+    EXPECT_EQ(Go()->text(), QStringLiteral("Go !"));
+    EXPECT_TRUE(Find("btnExit")->isEnabled());
+    EXPECT_TRUE(Find("RadioGroup1")->isEnabled());
+    EXPECT_FALSE(frm->IsBusy());
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+}
+
+TEST_F(PatternBuild, OnePixelCellsWrapAtThePaneWidth) {
+    Open(Counting(1000));
+    ChooseCellSize(Size1);
+    ASSERT_EQ(Build().count, 0);
+    const QImage picture = Picture();
+    struct Case { int x, y, offset; };
+    const Case cases[] = {{0, 0, 0}, {255, 0, 255}, {719, 0, 719}, {0, 1, 720}, {279, 1, 999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(picture.pixel(c.x, c.y), Colour(1, static_cast<std::uint8_t>(c.offset)));
+    }
+    EXPECT_EQ(picture.pixel(280, 1), Background);
+    EXPECT_EQ(picture.pixel(0, 2), Background);
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 720x2 (1,000 of 1,000 bytes) - 1x1 - 1-1,000");
+}
+
+TEST_F(PatternBuild, EmptyFileDrawsNothing) {
+    Open(QByteArray());
+    EXPECT_EQ(Build().count, 0);
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x0 (0 of 0 bytes) - 60x60 - 1-0");
+    EXPECT_EQ(PageText(), QStringLiteral("Page: 1/0"));
+    EXPECT_EQ(Picture().pixel(30, 30), Background);
+}
+
+TEST_F(PatternBuild, TooBigIsToldOncePerRun) {
+    Open(Filled(145, '\0'));  // 12 x 12 cells of 60 px hold 144
+    ChooseCellSize(Size60);
+    const SeenBox first = Build();
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(first.caption, QStringLiteral("Too big"));
+    EXPECT_EQ(first.icon, QMessageBox::Information);
+    EXPECT_EQ(first.text, QStringLiteral("Filesize is too big to display.\r\n"
+                                         "The pane is only 12x12 pixels now,\r\n"
+                                         "so we can only display 144 bytes.\r\n"
+                                         "Filesize is: 145 bytes\r\n"
+                                         "Truncating 1 bytes."));
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x12 (144 of 145 bytes) - 60x60 - 1-144");
+    EXPECT_EQ(Cell(Picture(), 11, 11, 60), RygRed) << "the whole pane is drawn";
+    EXPECT_EQ(Build().count, 0) << "the second build goes straight to drawing";
+    ChooseCellSize(Auto);
+    Open(Filled(720 * 720 + 1, '\0'));
+    frm->hide();
+    frm->show();
+    EXPECT_EQ(Build().count, 0) << "also for another file";
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 720x720 (518,400 of 518,401 bytes) - 1x1 - 1-518,400");
+}
+
+TEST_F(PatternBuild, PagingStepsThroughTheFileAndOneExtraEmptyPage) {
+    Open(Counting(288));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1);
+    EXPECT_EQ(PageText(), QStringLiteral("Page: 1/2"));
+    struct Step { bool next; std::int64_t page; const char* label; int firstByte; const char* caption; };
+    const Step steps[] = {
+        {true, 144, "Page: 2/2", 144, "720x720 - 12x12 (288 of 288 bytes) - 60x60 - 145-288"},
+        {true, 288, "Page: 3/2", -1, "720x720 - 12x0 (288 of 288 bytes) - 60x60 - 289-288"},
+        {true, 288, "Page: 3/2", -1, nullptr},  // no page after the extra one: nothing happens
+        {false, 144, "Page: 2/2", 144, "720x720 - 12x12 (288 of 288 bytes) - 60x60 - 145-288"},
+        {false, 0, "Page: 1/2", 0, "720x720 - 12x12 (144 of 288 bytes) - 60x60 - 1-144"},
+        {false, 0, "Page: 1/2", 0, nullptr},  // previous at the start: no build
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.label);
+        const QString before = frm->windowTitle();
+        if (s.next) PressNext();
+        else PressPrevious();
+        EXPECT_EQ(PatternPage, s.page);
+        EXPECT_EQ(PageText(), QString::fromUtf8(s.label));
+        if (s.caption) ExpectFinalCaption(frm->windowTitle(), s.caption);
+        else EXPECT_EQ(frm->windowTitle(), before);
+        const QRgb first = Cell(Picture(), 0, 0, 60);
+        EXPECT_EQ(first, s.firstByte < 0 ? Background : Colour(1, static_cast<std::uint8_t>(s.firstByte)));
+    }
+    EXPECT_EQ(frm->PageStepBytes(), 144);
+}
+
+TEST_F(PatternBuild, ArrowKeysOnTheUpDownPage) {
+    Open(Counting(288));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1);
+    auto* const upDown = Find<UpDownButtons>("UpDown1");
+    QTest::keyClick(upDown, Qt::Key_Right);
+    EXPECT_EQ(PatternPage, 144);
+    QTest::keyClick(upDown, Qt::Key_Left);
+    EXPECT_EQ(PatternPage, 0);
+}
+
+TEST_F(PatternBuild, StopPaintsOneMoreCellThenFinishes) {
+    struct Case { int atCaption; int fullRows; const char* why; };
+    const Case cases[] = {{0, 0, "stop before the first row: only the page's first cell"},
+                          {2, 2, "stop after the second row: the next row's first cell"}};
+    Open(Filled(60, '\xFF'));  // five rows of 12 cells of 60 px; every row is a progress row
+    ChooseCellSize(Size60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DuringBuild(c.atCaption, [this] {
+            ASSERT_EQ(Go()->text(), QStringLiteral("STOP !"));
+            EXPECT_FALSE(Find("btnExit")->isEnabled());
+            EXPECT_FALSE(Find("RadioGroup1")->isEnabled());
+            Go()->click();
+        });
+        ASSERT_EQ(Build().count, 0);
+        const QImage picture = Picture();
+        for (int row = 0; row < c.fullRows; ++row) EXPECT_EQ(Cell(picture, 11, row, 60), RygGreen) << row;
+        EXPECT_EQ(Cell(picture, 0, c.fullRows, 60), RygGreen) << "one more cell";
+        EXPECT_EQ(Cell(picture, 1, c.fullRows, 60), Background) << "and no more";
+        ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x5 (60 of 60 bytes) - 60x60 - 1-60");
+        EXPECT_EQ(Go()->text(), QStringLiteral("Go !"));
+        EXPECT_TRUE(Find("btnExit")->isEnabled());
+        EXPECT_FALSE(frm->IsBusy());
+    }
+}
+
+TEST_F(PatternBuild, PagingDuringABuildStopsItAndMovesThePage) {
+    Open(Filled(288, '\0'));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1);
+    DuringBuild(2, [this] { PressNext(); });
+    ASSERT_EQ(Build().count, 0);
+    EXPECT_EQ(PatternPage, 144);
+    const QImage picture = Picture();
+    EXPECT_EQ(Cell(picture, 0, 2, 60), RygRed) << "the old page, stopped one cell into its third row";
+    EXPECT_EQ(Cell(picture, 1, 2, 60), Background);
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x12 (144 of 288 bytes) - 60x60 - 145-288");
+    EXPECT_EQ(PageText(), QStringLiteral("Page: 2/2"));
+}
+
+TEST_F(PatternBuild, HidingDuringABuildStopsItAndForgetsTheBytesAfterwards) {
+    Open(Filled(60, '\xFF'));
+    ChooseCellSize(Size60);
+    bool loadedWhileHidden = false;
+    DuringBuild(2, [this, &loadedWhileHidden] {
+        frm->hide();
+        loadedWhileHidden = frm->IsLoaded();  // the cell loop still draws from them
+    });
+    ASSERT_EQ(Build().count, 0);
+    EXPECT_TRUE(loadedWhileHidden);
+    EXPECT_FALSE(frm->IsLoaded());
+    EXPECT_FALSE(frm->IsBusy());
+    EXPECT_EQ(Go()->text(), QStringLiteral("Go !"));
+    const QImage picture = Picture();
+    EXPECT_EQ(Cell(picture, 0, 2, 60), RygGreen);
+    EXPECT_EQ(Cell(picture, 1, 2, 60), Background) << "hiding stopped the build";
+}
+
+TEST_F(PatternBuild, LargeFilesAreDrawnAPageAtATime) {
+    frm->wholeFileLimit = 100;  // the 300-byte file counts as large
+    Open(Counting(300));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1);
+    PressNext();
+    EXPECT_EQ(PatternPage, 144);
+    const QImage picture = Picture();
+    EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, 144));
+    EXPECT_EQ(Cell(picture, 11, 11, 60), Colour(1, 287 % 256));
+    MoveMouse(QPoint(65, 70));  // column 2, row 2: offset 144 + 13
+    EXPECT_TRUE(Pane()->toolTip().startsWith(QStringLiteral("Offset (hex): 9Dh\nOffset (dec): 157d\n")));
+}
+
+TEST_F(PatternBuild, HoverReadsOutTheCellUnderTheMouse) {
+    QByteArray bytes = Filled(30, '\x01');
+    bytes[13] = 'A';
+    bytes[0] = '\0';
+    Open(bytes);
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 0);
+    struct Case { QPoint at; const char* hint; const char* why; };
+    const Case cases[] = {
+        {{65, 70}, "Offset (hex): 0Dh\nOffset (dec): 13d\nByte No.    : 14\nValue: 41h - 065d - \"A\"\nCol: 2 - Row: 2",
+         "second column, second row"},
+        {{0, 0}, "Offset (hex): 00h\nOffset (dec): 0d\nByte No.    : 1\nValue: 00h - 000d - \" \"\nCol: 1 - Row: 1",
+         "first byte"},
+        {{400, 130}, nullptr, "past the file's last byte"},
+        {{30, 200}, nullptr, "below the last row"},
+        {{359, 179}, "Offset (hex): 1Dh\nOffset (dec): 29d\nByte No.    : 30\nValue: 01h - 001d - \"\x01\"\n"
+                     "Col: 6 - Row: 3",
+         "the last byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MoveMouse(c.at);
+        if (c.hint) {
+            EXPECT_EQ(Pane()->toolTip(), QString::fromUtf8(c.hint));
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.hint));
+            EXPECT_EQ(ScreenCursor(), Qt::CrossCursor);
+        } else {
+            EXPECT_EQ(Pane()->toolTip(), QString());
+            EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+        }
+    }
+}
+
+TEST_F(PatternBuild, HoverIsIdleBeforeABuildAndAfterTheWindowWasHidden) {
+    Open(Filled(30, '\x01'));
+    MoveMouse(QPoint(10, 10));
+    EXPECT_EQ(Pane()->toolTip(), QString()) << "before any build";
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 0);
+    MoveMouse(QPoint(70, 10));
+    const QString shown = Pane()->toolTip();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("Col: 2 - Row: 1")));
+    frm->hide();
+    frm->show();
+    MoveMouse(QPoint(10, 10));
+    EXPECT_EQ(Pane()->toolTip(), shown) << "the bytes are gone: the last read-out stays";
+}
+
+}  // namespace
