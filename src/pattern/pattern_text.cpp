@@ -43,7 +43,9 @@ QString ProgressCaption(const QString& patternCaption, const QString& fileName, 
 }
 
 std::int64_t PageEnd(std::int64_t pageStart, std::int64_t pageBytes, std::int64_t fileSize) {
-    return std::min(pageStart + pageBytes, fileSize);
+    // Compared as what is left of the file: for a page that fits, pageBytes is the whole
+    // file, and the sum would overflow for the largest sizes a file system may report.
+    return pageBytes >= fileSize - pageStart ? fileSize : pageStart + pageBytes;
 }
 
 QString FinalCaption(const QString& patternCaption, const QString& fileName, const BuildReport& report,

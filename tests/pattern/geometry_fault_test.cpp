@@ -4,6 +4,7 @@
 // here turns into a grid larger than the pane, which the page painter would write past.
 
 #include "pattern/page_geometry.h"
+#include "pattern/pattern_text.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ TEST(GeometryFaults, HoverAtTheEndOfTheLargestFilesNamesOnlyBytesInside) {
             EXPECT_EQ(cell->col, c.x + 1);
             EXPECT_EQ(cell->row, 1);
         }
+    }
+}
+
+TEST(GeometryFaults, PageRangeOfTheLargestFilesEndsAtTheFile) {
+    struct Case { std::int64_t pageStart, pageBytes, fileSize, end; const char* why; };
+    const Case cases[] = {{Huge / 2 + 1, Huge - 1, Huge - 1, Huge - 1, "a page that fits counts the whole file"},
+                          {Huge - 1, Huge - 1, Huge - 1, Huge - 1, "the empty page after the last"},
+                          {10, 100, 1000, 110, "an ordinary page"},
+                          {950, 100, 1000, 1000, "the last page, cut at the end"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(PageEnd(c.pageStart, c.pageBytes, c.fileSize), c.end);
     }
 }
 
