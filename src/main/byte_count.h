@@ -26,8 +26,15 @@ struct CountResult {
     ReadStatus status = ReadStatus::Ok;
 };
 
-// Adds the byte values of `data` to `counts`.
+// Adds the byte values of `data` to `counts`, with the fastest loop this processor has.
 void CountBytes(std::span<const std::uint8_t> data, ByteHistogram& counts);
+
+// The counting loops: Portable runs anywhere; Wide needs an x86-64 processor with AVX-512
+// (BW, VBMI, VPOPCNTDQ) and GFNI, and counts about one and a half times as fast.
+enum class CountLoop { Portable, Wide };
+[[nodiscard]] bool CountLoopAvailable(CountLoop loop);
+// CountBytes with the given loop; one the processor lacks gives way to Portable.
+void CountBytesWith(CountLoop loop, std::span<const std::uint8_t> data, ByteHistogram& counts);
 
 // Zeroes the excluded entries, in the order 00h, 01h, 80h, FFh.
 void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);

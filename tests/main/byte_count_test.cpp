@@ -70,22 +70,33 @@ private:
     Fn saved;
 };
 
-TEST(CountBytes, MatchesNaiveCountAtAwkwardSizes) {
-    const std::int64_t sizes[] = {0, 1, 3, 15, 16, 17, 31, 33, 4095, 65537, Chunk - 1, Chunk, Chunk + 1};
+TEST(CountBytes, EveryLoopMatchesNaiveCountAtAwkwardSizes) {
+    // 512-byte blocks for the wide loop, 16-byte steps for the portable one, chunk edges.
+    const std::int64_t sizes[] = {0, 1, 3, 15, 16, 17, 31, 511, 512, 513, 4 * 512 + 17, 65537,
+                                  Chunk - 1, Chunk, Chunk + 1};
     const QByteArray random = RandomBytes(Chunk + 1 + 3, 1);
     const QByteArray runs = RunsOfFewValues(Chunk + 1 + 3, 2);
-    for (const QByteArray* source : {&random, &runs}) {
-        for (const std::int64_t size : sizes) {
-            for (const int misalign : {0, 3}) {  // the loop reads words from any address
-                SCOPED_TRACE(testing::Message() << (source == &random ? "random" : "runs") << ", size "
-                                                << size << ", misaligned by " << misalign);
-                const auto* data = reinterpret_cast<const std::uint8_t*>(source->constData()) + misalign;
-                ByteHistogram counts{};
-                CountBytes({data, static_cast<std::size_t>(size)}, counts);
-                EXPECT_EQ(counts, NaiveCount(data, size));
+    for (const CountLoop loop : {CountLoop::Portable, CountLoop::Wide}) {
+        if (!CountLoopAvailable(loop)) continue;  // the portable loop always is
+        for (const QByteArray* source : {&random, &runs}) {
+            for (const std::int64_t size : sizes) {
+                for (const int misalign : {0, 3}) {  // the loops read words and vectors from any address
+                    SCOPED_TRACE(testing::Message()
+                                 << (loop == CountLoop::Wide ? "wide" : "portable") << " loop, "
+                                 << (source == &random ? "random" : "runs") << ", size " << size
+                                 << ", misaligned by " << misalign);
+                    const auto* data = reinterpret_cast<const std::uint8_t*>(source->constData()) + misalign;
+                    ByteHistogram counts{};
+                    CountBytesWith(loop, {data, static_cast<std::size_t>(size)}, counts);
+                    EXPECT_EQ(counts, NaiveCount(data, size));
+                }
             }
         }
     }
+    const QByteArray sample = random.left(4 * 512 + 17);
+    ByteHistogram counts{};
+    CountBytes({reinterpret_cast<const std::uint8_t*>(sample.constData()), 4 * 512 + 17}, counts);
+    EXPECT_EQ(counts, NaiveCount(sample, sample.size())) << "the loop CountBytes picks";
 }
 
 TEST(CountBytes, AddsToCountsAlreadyThere) {
