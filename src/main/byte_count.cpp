@@ -52,13 +52,20 @@ using PlaneCounts = std::uint64_t[256][8];
 constexpr std::size_t PlaneBlockBytes = 512;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq")))
+// AddressSanitizer would check each of the 512 accesses to the counts per block and make
+// sanitizer runs twenty times slower; every byte read here is also counted, so a read
+// past the data shows in the tests as a wrong count anyway.
+#define WIDE_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"), no_sanitize("address")))
+// Inlined and unrolled whatever the optimisation level, so that every vector stays in a
+// register: the loop is then fast in Debug and sanitizer builds too.
+#define WIDE_INLINE WIDE_TARGET __attribute__((always_inline)) inline
 
 // The eight bit planes of 512 bytes: plane b holds bit b of every byte, all planes with the
 // bytes in the same (shuffled) order. Per 8-byte group one GF2P8AFFINEQB transposes the
 // 8 x 8 bit matrix, a byte permute gathers each plane's bytes into one 64-bit lane, and an
 // 8 x 8 transpose of 64-bit lanes across the eight vectors completes the planes.
-WIDE_TARGET void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
+WIDE_INLINE void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
     alignas(64) static constexpr std::uint8_t Gather[64] = {
         0, 8,  16, 24, 32, 40, 48, 56, 1, 9,  17, 25, 33, 41, 49, 57, 2, 10, 18, 26, 34, 42,
         50, 58, 3, 11, 19, 27, 35, 43, 51, 59, 4, 12, 20, 28, 36, 44, 52, 60, 5, 13, 21, 29,
@@ -66,11 +73,13 @@ WIDE_TARGET void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
     const __m512i identity = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
     const __m512i gather = _mm512_load_si512(Gather);
     __m512i t[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         const __m512i bytes = _mm512_loadu_si512(data + 64 * k);
         t[k] = _mm512_permutexvar_epi8(gather, _mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
     }
     __m512i pairs[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; k += 2) {
         pairs[k] = _mm512_unpacklo_epi64(t[k], t[k + 1]);
         pairs[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 1]);
@@ -78,6 +87,7 @@ WIDE_TARGET void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
     const __m512i low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
     const __m512i high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
     __m512i quads[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; k += 4) {
         quads[k] = _mm512_permutex2var_epi64(pairs[k], low, pairs[k + 2]);          // planes 0, 4
         quads[k + 1] = _mm512_permutex2var_epi64(pairs[k], high, pairs[k + 2]);     // planes 2, 6
@@ -85,6 +95,7 @@ WIDE_TARGET void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
         quads[k + 3] = _mm512_permutex2var_epi64(pairs[k + 1], high, pairs[k + 3]); // planes 3, 7
     }
     constexpr int PlaneOf[4] = {0, 2, 1, 3};
+#pragma GCC unroll 8
     for (int q = 0; q < 4; ++q) {
         planes[PlaneOf[q]] = _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0x44);
         planes[PlaneOf[q] + 4] = _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0xEE);
@@ -92,10 +103,11 @@ WIDE_TARGET void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
 }
 
 // The 16 masks of bytes whose four bits a, b, c, d (a the highest) take each value.
-WIDE_TARGET void NibbleMasks(__m512i a, __m512i b, __m512i c, __m512i d, __m512i (&masks)[16]) {
+WIDE_INLINE void NibbleMasks(__m512i a, __m512i b, __m512i c, __m512i d, __m512i (&masks)[16]) {
     // Ternary-logic tables: bit (x << 2 | y << 1 | z) set where f(x, y, z) holds.
     const __m512i ab[4] = {_mm512_ternarylogic_epi64(a, b, b, 0x03), _mm512_andnot_si512(a, b),
                            _mm512_andnot_si512(b, a), _mm512_and_si512(a, b)};
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         masks[4 * x + 0] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x10);  // ab & ~c & ~d
         masks[4 * x + 1] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x20);  // ab & ~c & d
@@ -114,7 +126,9 @@ WIDE_TARGET void CountPlanes(const std::uint8_t* data, std::size_t size, PlaneCo
         __m512i high[16], low[16];
         NibbleMasks(planes[7], planes[6], planes[5], planes[4], high);
         NibbleMasks(planes[3], planes[2], planes[1], planes[0], low);
+#pragma GCC unroll 16
         for (int h = 0; h < 16; ++h) {
+#pragma GCC unroll 16
             for (int l = 0; l < 16; ++l) {
                 auto* const total = reinterpret_cast<__m512i*>(counts[16 * h + l]);
                 const __m512i found = _mm512_popcnt_epi64(_mm512_and_si512(high[h], low[l]));
