@@ -6,7 +6,8 @@
 # 4 GiB sparse file against that of counting an empty one.
 #
 # Usage: bench/compare.sh [SIZE_MIB] [ROUNDS]      (default 1024 MiB, 5 rounds)
-# Needs a build with -DQUARVEL_BENCH=ON; QUARVEL_BUILD_DIR picks it (default build/release).
+# Uses the build in QUARVEL_BUILD_DIR (default build/release, as scripts/setup.sh makes it):
+# its quarvel --counts, or else bench/quarvel_count_file from a -DQUARVEL_BENCH=ON build.
 # Installs ent and python3-numpy with apt-get when they are missing.
 set -euo pipefail
 
@@ -34,8 +35,9 @@ file="$work/random.bin"
 
 # The program's own headless count when it has one, else the benchmark driver.
 printf 'AB' >"$work/probe.bin"
-if [ -x "$build/quarvel" ] && "$build/quarvel" --counts "$work/probe.bin" 2>/dev/null | grep -q '^value,'; then
-    count_cmd=("$build/quarvel" --counts)
+quarvel="$build/src/quarvel"
+if [ -x "$quarvel" ] && "$quarvel" --counts "$work/probe.bin" 2>/dev/null | grep -q '^value,'; then
+    count_cmd=("$quarvel" --counts)
 elif [ -x "$build/bench/quarvel_count_file" ]; then
     count_cmd=("$build/bench/quarvel_count_file")
 else
