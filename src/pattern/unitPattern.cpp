@@ -100,8 +100,12 @@ void TfrmPattern::FormCreate() {
     TMyHintWindow::Install();
     PatternPage = 0;
     lblPage->setText(QString());
+    const QSize usable = UsableScreen();
+    // Without a window manager nothing maximises the window, so its normal size is the
+    // work area too; with one, the maximised state decides.
+    if (const QScreen* const where = screen()) setGeometry(where->availableGeometry());
     setWindowState(Qt::WindowMaximized);
-    ApplyLayout(UsableScreen());
+    ApplyLayout(usable);
     cbxPixel->addItems({QStringLiteral("auto"), QStringLiteral("1x1"), QStringLiteral("2x2"), QStringLiteral("3x3"),
                         QStringLiteral("4x4"), QStringLiteral("5x5"), QStringLiteral("6x6"), QStringLiteral("10x10"),
                         QStringLiteral("12x12"), QStringLiteral("15x15"), QStringLiteral("20x20"),

@@ -236,6 +236,20 @@ TEST_F(PatternBuild, HoverReadsOutTheCellUnderTheMouse) {
     }
 }
 
+TEST_F(PatternBuild, DraggingLessThanACellLeftOfThePaneStillReadsColumnOne) {
+    Open(Filled(30, '\x01'));
+    ChooseCellSize(10);  // 20 x 20: the pane lies 40 px into the window, room for a cell and more
+    ASSERT_EQ(Build().count, 0);
+    QWindow* const window = frm->windowHandle();
+    // With a button held Qt keeps sending moves to the pane after the pointer has left it.
+    QTest::mousePress(window, Qt::LeftButton, {}, Pane()->mapTo(frm.get(), QPoint(10, 10)));
+    QTest::mouseMove(window, Pane()->mapTo(frm.get(), QPoint(-19, 10)));
+    EXPECT_TRUE(Pane()->toolTip().endsWith(QStringLiteral("Col: 1 - Row: 1")));
+    QTest::mouseMove(window, Pane()->mapTo(frm.get(), QPoint(-21, 10)));
+    EXPECT_EQ(Pane()->toolTip(), QString()) << "more than a cell left is outside";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, Pane()->mapTo(frm.get(), QPoint(10, 10)));
+}
+
 TEST_F(PatternBuild, HoverIsIdleBeforeABuildAndAfterTheWindowWasHidden) {
     Open(Filled(30, '\x01'));
     MoveMouse(QPoint(10, 10));
