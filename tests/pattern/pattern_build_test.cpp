@@ -156,6 +156,29 @@ TEST_F(PatternBuild, StopPaintsOneMoreCellThenFinishes) {
     }
 }
 
+TEST_F(PatternBuild, GoWhileTheOldPictureIsClearedRunsABuildInsideTheBuild) {
+    Open(Filled(30, '\x80'));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 0);
+    // The first events are processed while the old picture is cleared, with "Go !" showing.
+    bool nestedRan = false;
+    DuringBuild(0, [this, &nestedRan] {
+        ASSERT_EQ(Go()->text(), QStringLiteral("Go !"));
+        Go()->click();
+        nestedRan = true;
+    });
+    ASSERT_EQ(Build().count, 0);
+    EXPECT_TRUE(nestedRan);
+    EXPECT_TRUE(frm->IsDrawn());
+    EXPECT_FALSE(frm->IsBusy());
+    EXPECT_EQ(Go()->text(), QStringLiteral("Go !"));
+    const QImage picture = Picture();
+    EXPECT_EQ(Cell(picture, 5, 2, 60), Ryg80) << "the outer build drew the whole page again";
+    EXPECT_EQ(Cell(picture, 6, 2, 60), Background);
+    frm->hide();
+    EXPECT_FALSE(frm->IsLoaded()) << "no build is left running after both have ended";
+}
+
 TEST_F(PatternBuild, PagingDuringABuildStopsItAndMovesThePage) {
     Open(Filled(288, '\0'));
     ChooseCellSize(Size60);
