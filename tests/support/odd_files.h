@@ -63,7 +63,7 @@ public:
     }
 
     // A sub-folder.
-    std::string Folder(const char* name = "folder") {
+    std::string SubFolder(const char* name = "folder") {
         const std::string path = dir.PathOf(name);
         ::mkdir(path.c_str(), 0700);
         return path;
