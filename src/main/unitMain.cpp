@@ -15,18 +15,52 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 namespace {
 
 // The user's locale decides the thousands separator of every number shown here.
 QString LocaleSeparator() { return QLocale().groupSeparator(); }
+
+// The local files among the dropped URLs, as raw path bytes. The bytes are decoded from
+// the URL's percent-encoded path: QUrl::toLocalFile() turns bytes that are not UTF-8 into
+// U+FFFD, so a name that is not UTF-8 would never be found. A file URL naming another
+// machine is no local file.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString host = url.host();
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) continue;
+        files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
+    return files;
+}
+
+// Takes a drag of files as a copy (a link if the source offers nothing else): a source
+// that saw a move accepted could delete the file it dragged. False, and ignored, when
+// there is no local file or the source offers neither.
+bool AcceptFileDrag(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    const bool hasFile = !DroppedFiles(event->mimeData()).empty();
+    if (!hasFile || !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
+}
 
 void ShowWindow(QWidget* window) {
     if (!window) return;
@@ -60,6 +94,7 @@ void TfrmMain::ConnectHandlers() {
     PaintBox->onMouseMove = [this](QPoint position) { PaintBoxMouseMove(position); };
     PaintBox->onEnter = [this] { PaintBoxMouseEnter(); };
     PaintBox->onLeave = [this] { PaintBoxMouseLeave(); };
+    setAcceptDrops(true);
 }
 
 void TfrmMain::FormCreate(const std::string& firstArgument) {
@@ -99,21 +134,27 @@ OpenRequest TfrmMain::DialogRequest() const {
 }
 
 void TfrmMain::btnOpenClick(QObject*) {
-    const QByteArray chosen = chooseFile ? chooseFile(this, DialogRequest()) : QByteArray();
+    const QByteArray chosen = AskForFile();
     if (chosen.isEmpty()) {
         PaintBox->update();
         return;
     }
-    const std::string path = chosen.toStdString();
-    lastChosenFolder = PathToText(FolderPart(path));
-    if (!FileExists(path)) {
+    OpenChosenFile(chosen.toStdString());
+}
+
+QByteArray TfrmMain::AskForFile() {
+    const QByteArray chosen = chooseFile ? chooseFile(this, DialogRequest()) : QByteArray();
+    // The dialog remembers the folder of whatever was chosen in it, found or not.
+    if (!chosen.isEmpty()) lastChosenFolder = PathToText(FolderPart(chosen.toStdString()));
+    return chosen;
+}
+
+void TfrmMain::OpenChosenFile(const std::string& path) {
+    // A NUL would end the name early, and another file than the one named would be taken.
+    if (path.find('\0') != std::string::npos || !FileExists(path)) {
         ShowBox(QStringLiteral("File not found !"), QStringLiteral("ERROR"), QMessageBox::Warning);
         return;
     }
-    TakeChosenFile(path);
-}
-
-void TfrmMain::TakeChosenFile(const std::string& path) {
     CurrentFile = path;
     // 64 bits: a file of 2 GiB and more shows its real size.
     CurrentSize = FileSizeOf(path);
@@ -133,6 +174,25 @@ void TfrmMain::TakeChosenFile(const std::string& path) {
                              static_cast<QWidget*>(cbxNoFF)})
         control->setEnabled(true);
     PaintBox->update();
+}
+
+// ---- dropping a file on the window ----
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    if (!AcceptFileDrag(event)) return;
+    // The drag source waits until this returns; a box shown from here would hold it (and
+    // the file manager) up, so the file is taken once the drop is over.
+    QMetaObject::invokeMethod(
+        this, [this, files = DroppedFiles(event->mimeData())] { FormDropFiles(files); }, Qt::QueuedConnection);
+}
+
+// The first of several files is taken, just as if it had been chosen in the dialog.
+void TfrmMain::FormDropFiles(const std::vector<std::string>& fileNames) {
+    if (!fileNames.empty()) OpenChosenFile(fileNames.front());
 }
 
 void TfrmMain::lblFileNameClick(QObject* sender) { btnOpenClick(sender); }

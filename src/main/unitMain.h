@@ -1,6 +1,6 @@
 #pragma once
-// The main window: choosing the file, counting its byte values, the bar graph and the
-// read-out under the mouse.
+// The main window: choosing the file (in the dialog or by dropping it on the window),
+// counting its byte values, the bar graph and the read-out under the mouse.
 
 #include "forms/main_form.h"
 #include "forms/open_dialog.h"
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QMouseEvent;
 class QPainter;
@@ -39,11 +40,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate(const std::string& firstArgument);
     void FormShow();
     void FormDeactivate();
+    void FormDropFiles(const std::vector<std::string>& fileNames);
 
     void btnOpenClick(QObject* sender);
     void lblFileNameClick(QObject* sender);
@@ -64,7 +69,11 @@ private:
 
     [[nodiscard]] Exclusions ReadExclusions() const;
     [[nodiscard]] OpenRequest DialogRequest() const;
-    void TakeChosenFile(const std::string& path);
+    // The open dialog's part of "Open File": the chosen path, empty when cancelled.
+    [[nodiscard]] QByteArray AskForFile();
+    // Everything after the dialog, shared with a drop: the existence check with its box,
+    // then the file becomes the one in work.
+    void OpenChosenFile(const std::string& path);
     void ConnectHandlers();
 
     ByteHistogram ByteCount{};
