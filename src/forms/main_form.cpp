@@ -2,14 +2,17 @@
 
 #include "forms/paint_surface.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 
@@ -96,6 +99,15 @@ QLabel* ReadoutLabel(QWidget* panel) {
     return label;
 }
 
+// An item of `owner`'s context menu, disabled until there is something to act on.
+QAction* MenuItem(QWidget* owner, const char* name, const QString& caption) {
+    auto* const item = new QAction(caption, owner);
+    item->setObjectName(QLatin1String(name));
+    item->setEnabled(false);
+    owner->addAction(item);
+    return item;
+}
+
 void SetUpWindow(QWidget* form) {
     form->setObjectName(QStringLiteral("frmMain"));
     form->setWindowTitle(QStringLiteral(" Quarvel"));
@@ -160,9 +172,28 @@ MainForm BuildMainForm(QWidget* form) {
     f.Panel2 = Place(new QWidget(form), "Panel2", 389, 4, 131, 45);
     Paint(f.Panel2, Qt::black);
     f.lblByte = ReadoutLabel(f.Panel2);
+    f.mnuCopyCounts = MenuItem(f.PaintBox, "mnuCopyCounts", QStringLiteral("Copy counts"));
+    f.mnuSaveGraph = MenuItem(f.PaintBox, "mnuSaveGraph", QStringLiteral("Save graph as PNG..."));
+    f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,
                                  f.cbxNo00, f.cbxNo01, f.cbxNo80, f.cbxNoFF};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     return f;
+}
+
+QString ChooseSaveFileWithDialog(QWidget* parent, const SaveRequest& request) {
+    // Qt's dialog keeps its history through QSettings in the user's configuration; Quarvel
+    // keeps nothing between runs, so user-scope settings point where no folder can be.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
 }

@@ -1,6 +1,7 @@
 #include "main/unitMain.h"
 
 #include "about/unitAbout.h"
+#include "app/cli_report.h"
 #include "app/file_access.h"
 #include "app/shared_state.h"
 #include "app/text_format.h"
@@ -12,17 +13,21 @@
 #include "main/readout_text.h"
 #include "pattern/unitPattern.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QUrl>
 
@@ -94,6 +99,8 @@ void TfrmMain::ConnectHandlers() {
     PaintBox->onMouseMove = [this](QPoint position) { PaintBoxMouseMove(position); };
     PaintBox->onEnter = [this] { PaintBoxMouseEnter(); };
     PaintBox->onLeave = [this] { PaintBoxMouseLeave(); };
+    connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
+    connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
     setAcceptDrops(true);
 }
 
@@ -245,6 +252,7 @@ void TfrmMain::btnAnaClick(QObject*) {
     const CountResult result = CountFile(CurrentFile, ReadExclusions());
     ByteCount = result.counts;  // all zero after a failure
     if (result.status != ReadStatus::Ok) {
+        UpdateGraphMenu();
         SetScreenCursor(Qt::ArrowCursor);  // back before the box
         ShowBox(result.status == ReadStatus::NoMemory ? QStringLiteral("Can\u00B4t allocate memory !")
                                                       : QStringLiteral("Cant\u00B4t open file !"),
@@ -254,6 +262,7 @@ void TfrmMain::btnAnaClick(QObject*) {
     MaxCount = result.maxCount;
     CountsValid = true;
     DrawGraph();
+    UpdateGraphMenu();
     lblByte->setVisible(true);
     PaintBox->setCursor(Qt::CrossCursor);
     SetScreenCursor(Qt::ArrowCursor);
@@ -279,6 +288,11 @@ void TfrmMain::EraseGraph() {
     GraphBitmap.fill(PanelColor);
 }
 
+void TfrmMain::UpdateGraphMenu() {
+    mnuCopyCounts->setEnabled(CountsValid);
+    mnuSaveGraph->setEnabled(GraphDrawn);
+}
+
 void TfrmMain::PaintBoxPaint(QPainter& painter) {
     if (GraphDrawn) DrawPaintBox(painter);
 }
@@ -294,6 +308,58 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
     QWidget::showEvent(event);
     FormShow();
+}
+
+// ---- the graph's context menu ----
+
+// The text `quarvel --counts` prints for one file, so a table pasted from here and one
+// made on the command line are the same.
+void TfrmMain::mnuCopyCountsClick(QObject*) {
+    if (!CountsValid) return;
+    const std::string table = FormatReport({FileReport{CurrentFile, ByteCount}}, true, false, OutputFormat::Csv);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(table));
+}
+
+void TfrmMain::mnuSaveGraphClick(QObject*) {
+    if (!GraphDrawn || !chooseSaveFile) return;
+    const QString path = chooseSaveFile(this, GraphSaveRequest());
+    if (path.isEmpty()) return;  // cancelled: nothing is written
+    if (const QString problem = SaveGraph(path); !problem.isEmpty())
+        ShowBox(QStringLiteral("Can't save the graph as\r\n") + path + QStringLiteral("\r\n") + problem,
+                QStringLiteral("ERROR !"), QMessageBox::Critical);
+}
+
+SaveRequest TfrmMain::GraphSaveRequest() const {
+    const QFileInfo file(PathToText(CurrentFile));
+    return {QStringLiteral("Save graph as PNG"), file.absolutePath() + QLatin1Char('/') + file.fileName() +
+                                                     QStringLiteral("-graph.png"),
+            QStringLiteral("PNG Images (*.png)"), QStringLiteral("png")};
+}
+
+QImage TfrmMain::PaintBoxImage() const {
+    QImage picture(PaintBox->size(), QImage::Format_RGB32);
+    if (picture.isNull()) return picture;
+    const bool withGraph = GraphDrawn && !GraphBitmap.isNull();
+    ComposePaintBoxPixels(withGraph ? reinterpret_cast<const std::uint32_t*>(GraphBitmap.constBits()) : nullptr,
+                          GraphBitmap.width(), GraphBitmap.height(), static_cast<int>(GraphBitmap.bytesPerLine() / 4),
+                          reinterpret_cast<std::uint32_t*>(picture.bits()), picture.width(), picture.height(),
+                          static_cast<int>(picture.bytesPerLine() / 4));
+    return picture;
+}
+
+QString TfrmMain::SaveGraph(const QString& path) const {
+    const QImage picture = PaintBoxImage();
+    if (picture.isNull()) return QStringLiteral("Not enough memory for the picture.");
+    QSaveFile file(path);  // the old file, if any, stays whole until the new one is complete
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!picture.save(&file, "PNG")) {
+        const bool writeFailed = file.error() != QFileDevice::NoError;
+        const QString problem = writeFailed ? file.errorString() : QStringLiteral("The picture could not be encoded.");
+        file.cancelWriting();
+        return problem;
+    }
+    if (!file.commit()) return file.errorString();
+    return {};
 }
 
 // ---- the read-out ----

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: choosing the file (in the dialog or by dropping it on the window),
-// counting its byte values, the bar graph and the read-out under the mouse.
+// counting its byte values, the bar graph with its context menu and the read-out under
+// the mouse.
 
 #include "forms/main_form.h"
 #include "forms/open_dialog.h"
@@ -26,6 +27,8 @@ public:
 
     // Puts up the open dialog; tests put their own chooser here.
     ChooseFileFn chooseFile = ChooseFileWithDialog;
+    // Puts up the dialog that asks where to save the graph; tests put their own here.
+    ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;
 
     // State of the byte-frequency view, read by tests and the handlers alike.
     [[nodiscard]] const ByteHistogram& Counts() const { return ByteCount; }
@@ -62,10 +65,19 @@ private:
     void PaintBoxMouseMove(QPoint position);
     void PaintBoxMouseEnter();
     void PaintBoxMouseLeave();
+    void mnuCopyCountsClick(QObject* sender);
+    void mnuSaveGraphClick(QObject* sender);
 
     void DrawGraph();
     void DrawPaintBox(QPainter& painter);
     void EraseGraph();
+    void UpdateGraphMenu();
+    // What the paint box shows: the panel colour with the graph copied 2 pixels in.
+    [[nodiscard]] QImage PaintBoxImage() const;
+    // Writes PaintBoxImage() as a PNG through a temporary file renamed over `path`;
+    // returns why that failed, empty on success.
+    [[nodiscard]] QString SaveGraph(const QString& path) const;
+    [[nodiscard]] SaveRequest GraphSaveRequest() const;
 
     [[nodiscard]] Exclusions ReadExclusions() const;
     [[nodiscard]] OpenRequest DialogRequest() const;
