@@ -209,15 +209,16 @@ TEST_F(MainFaults, EmptyAndOneByteFilesDivideByNothing) {
 // Sparse files, made with truncate: no disk. One marked byte lies past 2^32 where there is
 // room, one at the very end. The kernel's zero-filling of the holes costs more time than
 // the whole rest of the suite, so reads that fall entirely in a hole are answered with
-// zeros here, exactly what the kernel would deliver; reads that touch a mark go to disk.
+// zeros here, exactly what the kernel would deliver; the marked bytes are read from disk.
 std::vector<std::int64_t> Marks;
 std::int64_t SparseSize = 0;
 long long HoleAwareRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     const std::int64_t end = std::min(offset + static_cast<std::int64_t>(count), SparseSize);
     if (offset >= end) return 0;
+    auto* const out = static_cast<unsigned char*>(buffer);
+    std::memset(out, 0, static_cast<std::size_t>(end - offset));
     for (const std::int64_t mark : Marks)
-        if (mark >= offset && mark < end) return ::pread(fd, buffer, count, offset);
-    std::memset(buffer, 0, static_cast<std::size_t>(end - offset));
+        if (mark >= offset && mark < end && ::pread(fd, out + (mark - offset), 1, mark) != 1) return -1;
     return end - offset;
 }
 struct BigCase { std::int64_t size; const char* caption; const char* zeros; const char* name; };
