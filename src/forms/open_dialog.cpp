@@ -2,8 +2,22 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
+
+// Quarvel keeps nothing between runs and nothing else in it uses QSettings, so the user
+// scope may point anywhere: /dev/null is not a folder, so no settings file can be read or
+// made below it.
+void KeepDialogStateOutOfUserFiles() {
+    static const bool done = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)done;
+}
 
 QByteArray ChooseFileWithDialog(QWidget* parent, const OpenRequest& request) {
+    KeepDialogStateOutOfUserFiles();
     QFileDialog dialog(parent, request.title, request.startFolder);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is reported by the caller
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

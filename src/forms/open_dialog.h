@@ -20,3 +20,9 @@ using ChooseFileFn = std::function<QByteArray(QWidget* parent, const OpenRequest
 
 // The real dialog: Qt's own file dialog, so that it behaves the same on every desktop.
 [[nodiscard]] QByteArray ChooseFileWithDialog(QWidget* parent, const OpenRequest& request);
+
+// Qt's file dialogs read and, when destroyed, write their history and view state through
+// QSettings("QtProject") in the user's configuration. Called before any QFileDialog is made,
+// this points the process's user-scope settings at a folder that cannot exist, so nothing
+// is read from or written to the user's files. Calling it again changes nothing.
+void KeepDialogStateOutOfUserFiles();
