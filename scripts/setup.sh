@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
           fonts-liberation2 fonts-dejavu-core clang libclang-rt-14-dev ent)
 packages+=(dpkg-dev desktop-file-utils appstream)   # the Debian package and its check
+packages+=(valgrind)                                 # scripts/memcheck.sh
 
 missing=()
 for p in "${packages[@]}"; do

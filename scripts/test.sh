@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with no display (Qt's offscreen platform), three times over:
+# Sets up, builds and runs every test with no display (Qt's offscreen platform):
 #   1. Release build, whole test suite;
-#   2. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
-#   3. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
+#   2. scripted GUI sessions of that build under valgrind's memcheck (scripts/memcheck.sh);
+#   3. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
+#   4. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
 # QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips the fuzzing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,8 +16,11 @@ stage "Release build and tests"
 source "$root/scripts/setup.sh" Release
 ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
 
+stage "Memcheck of GUI sessions"
+bash "$root/scripts/memcheck.sh" "$QUARVEL_BUILD_DIR"
+
 # Any report stops the test that caused it. LeakSanitizer stays on for our own code; the
-# suppressions only name system libraries that keep caches until exit (fontconfig, Qt, D-Bus).
+# suppressions only name system libraries that keep caches until exit (fontconfig, D-Bus, GLib).
 # The options are set before the build too: test discovery runs the test executables.
 stage "Sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
