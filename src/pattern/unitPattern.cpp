@@ -112,6 +112,7 @@ void TfrmPattern::FormCreate() {
                         QStringLiteral("30x30"), QStringLiteral("60x60")});
     cbxPixel->setCurrentIndex(0);
     ConnectHandlers();
+    ConnectKeys();
     DrawPalette();
 }
 

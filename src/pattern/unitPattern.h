@@ -13,8 +13,15 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QPainter;
+
+// Asks for the offset to go to, offering `current`; nothing when cancelled. Tests put their
+// own in place of the dialog.
+using AskOffsetFn = std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
+[[nodiscard]] std::optional<QString> AskOffsetWithDialog(QWidget* parent, const QString& current);
 
 // The program's hint window settings: every hint of every window in bold "Courier New",
 // five points above the default hint size, shown after a 10 ms rest. Qt has no hint
@@ -36,6 +43,9 @@ public:
 
     // Files longer than this are not read whole but a page at a time; tests lower it.
     std::int64_t wholeFileLimit = PatternSource::DefaultWholeFileLimit;
+
+    // The question of Ctrl+G.
+    AskOffsetFn askOffset = AskOffsetWithDialog;
 
     // State of the pattern view, for tests.
     [[nodiscard]] bool IsLoaded() const { return PatternLoaded; }
@@ -72,6 +82,12 @@ private:
     void PaintBox1MouseEnter();
     void PaintBox1MouseLeave();
 
+    // Keys of the whole window, whichever control has the focus.
+    void HomeKeyPress();
+    void EndKeyPress();
+    void GoToOffsetKeyPress();
+    [[nodiscard]] bool BuildRunning() const { return buildDepth > 0 || PatternBusy; }
+
     void DrawPattern();
     void DrawPalette();
     void DrawLegend();
@@ -87,6 +103,7 @@ private:
 
     void ApplyLayout(QSize usable);
     void ConnectHandlers();
+    void ConnectKeys();
     void SetPaintBox1Hint(const QString& text, bool show);
     void ReleasePatternData();
 
