@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,7 @@ PaintSurface* Pane(QGroupBox* parent, unsigned paneColour) {
     pane->setPalette(palette);
     pane->setAutoFillBackground(true);  // what shows where no picture has been drawn yet
     pane->setMouseTracking(true);       // moves without a button held drive the read-out
+    pane->setContextMenuPolicy(Qt::CustomContextMenu);
     return pane;
 }
 
@@ -105,6 +107,12 @@ PatternForm BuildPatternForm(QWidget* form, unsigned paneColour) {
     f.btnExit = Place(new QPushButton(QStringLiteral("Close"), f.GroupBox1), "btnExit", 420, 307, 93, 25);
     f.lblPage = Place(new QLabel(QStringLiteral("Page"), f.GroupBox1), "lblPage", 280, 300, 25, 14);
     f.lblPage->setTextFormat(Qt::PlainText);
+    f.PaintBox1Menu = new QMenu(form);
+    f.PaintBox1Menu->setObjectName(QStringLiteral("PaintBox1Menu"));
+    f.actCopyOffset = f.PaintBox1Menu->addAction(QStringLiteral("Copy offset"));
+    f.actCopyOffset->setObjectName(QStringLiteral("actCopyOffset"));
+    f.actSavePage = f.PaintBox1Menu->addAction(QStringLiteral("Save page as PNG..."));
+    f.actSavePage->setObjectName(QStringLiteral("actSavePage"));
 
     QWidget::setTabOrder(f.RadioGroup1, f.cbxPixel);
     QWidget::setTabOrder(f.cbxPixel, f.UpDown1);

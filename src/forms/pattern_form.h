@@ -6,11 +6,13 @@
 
 #include <functional>
 
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class PaintSurface;
@@ -52,6 +54,11 @@ struct PatternForm {
     QPushButton* btnGo = nullptr;
     QPushButton* btnExit = nullptr;
     QLabel* lblPage = nullptr;
+    // The pane's context menu: "Copy offset", "Save page as PNG...". PaintBox1 asks for it
+    // through customContextMenuRequested; the window fills in the rest when it opens.
+    QMenu* PaintBox1Menu = nullptr;
+    QAction* actCopyOffset = nullptr;
+    QAction* actSavePage = nullptr;
 };
 
 // Designed client size of the pattern window.

@@ -113,6 +113,7 @@ void TfrmPattern::FormCreate() {
     cbxPixel->setCurrentIndex(0);
     ConnectHandlers();
     ConnectKeys();
+    ConnectPaneMenu();
     DrawPalette();
 }
 

@@ -23,6 +23,11 @@ class QPainter;
 using AskOffsetFn = std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
 [[nodiscard]] std::optional<QString> AskOffsetWithDialog(QWidget* parent, const QString& current);
 
+// Asks where to save the page picture, offering the path `suggested`; empty when cancelled.
+// Tests put their own in place of the dialog.
+using ChoosePagePictureFn = std::function<QString(QWidget* parent, const QString& suggested)>;
+[[nodiscard]] QString ChoosePagePictureWithDialog(QWidget* parent, const QString& suggested);
+
 // The program's hint window settings: every hint of every window in bold "Courier New",
 // five points above the default hint size, shown after a 10 ms rest. Qt has no hint
 // window class to replace, so installing sets the application's tooltip font and a style
@@ -44,8 +49,9 @@ public:
     // Files longer than this are not read whole but a page at a time; tests lower it.
     std::int64_t wholeFileLimit = PatternSource::DefaultWholeFileLimit;
 
-    // The question of Ctrl+G.
+    // The questions of Ctrl+G and of "Save page as PNG...".
     AskOffsetFn askOffset = AskOffsetWithDialog;
+    ChoosePagePictureFn choosePagePicture = ChoosePagePictureWithDialog;
 
     // State of the pattern view, for tests.
     [[nodiscard]] bool IsLoaded() const { return PatternLoaded; }
@@ -82,10 +88,13 @@ private:
     void PaintBox1MouseEnter();
     void PaintBox1MouseLeave();
 
-    // Keys of the whole window, whichever control has the focus.
+    // Keys of the whole window, whichever control has the focus; the pane's context menu.
     void HomeKeyPress();
     void EndKeyPress();
     void GoToOffsetKeyPress();
+    void PaintBox1ContextMenu(QPoint position);
+    void CopyOffsetClick();
+    void SavePageClick();
     [[nodiscard]] bool BuildRunning() const { return buildDepth > 0 || PatternBusy; }
 
     void DrawPattern();
@@ -104,6 +113,7 @@ private:
     void ApplyLayout(QSize usable);
     void ConnectHandlers();
     void ConnectKeys();
+    void ConnectPaneMenu();
     void SetPaintBox1Hint(const QString& text, bool show);
     void ReleasePatternData();
 
@@ -138,4 +148,7 @@ private:
     // go when the outermost has ended.
     int buildDepth = 0;
     bool releaseAfterBuild = false;
+
+    // The offset of the byte under the pointer when the pane's menu was opened, if any.
+    std::optional<std::int64_t> menuOffset;
 };

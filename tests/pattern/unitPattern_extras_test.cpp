@@ -1,9 +1,19 @@
-// The pattern window's keys (Page Down, Page Up, Home, End, Ctrl+G), driven from outside
-// on a small paged file.
+// The pattern window's keys (Page Down, Page Up, Home, End, Ctrl+G) and the pane's context
+// menu ("Copy offset", "Save page as PNG..."), driven from outside on a small paged file.
 
 #include "pattern/pattern_window_fixture.h"
 
+#include "forms/screen_cursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <vector>
@@ -43,6 +53,28 @@ protected:
         EXPECT_EQ(PageText(), QString::fromLatin1(label));
         EXPECT_EQ(Cell(Picture(), 0, 0, 60), Colour(1, static_cast<std::uint8_t>(start)));
     }
+
+    QMenu* Menu() const { return Find<QMenu>("PaintBox1Menu"); }
+    QAction* CopyOffset() const { return Find<QAction>("actCopyOffset"); }
+    QAction* SavePage() const { return Find<QAction>("actSavePage"); }
+    // Asks for the pane's context menu at `at` as a right click does; true if it opened.
+    bool OpenMenu(QPoint at) {
+        Menu()->hide();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Pane()->mapToGlobal(at));
+        QApplication::sendEvent(Pane(), &event);
+        const bool shown = Menu()->isVisible();
+        Menu()->hide();
+        return shown;
+    }
+    // The save dialog answers `answer` and keeps what it was offered.
+    void AnswerSave(const QString& answer) {
+        frm->choosePagePicture = [this, answer](QWidget*, const QString& suggested) {
+            offered.push_back(suggested);
+            return answer;
+        };
+    }
+
+    std::vector<QString> offered;
 };
 
 TEST_F(PatternExtras, PageKeysHomeAndEndMoveThroughThePages) {
@@ -182,6 +214,120 @@ TEST_F(PatternExtras, CtrlGIsNotAskedWithoutLoadedBytesOrDuringABuild) {
     frm->show();
     EXPECT_FALSE(Press(frm.get(), Qt::Key_G, Qt::ControlModifier));
     EXPECT_EQ(asked, 1) << "the bytes were released with the hiding";
+}
+
+TEST_F(PatternExtras, CopyOffsetCopiesTheCellUnderThePointer) {
+    BuildPagedFile();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(Press(frm.get(), Qt::Key_PageDown));
+    struct Case { QPoint at; bool endKey; bool enabled; const char* copied; const char* why; };
+    const Case cases[] = {
+        {{0, 0}, false, true, "0x90", "first cell of the second page"},
+        {{719, 179}, false, true, "0xB3", "last column, third row: 144 + 35"},
+        {{3 * 60, 9 * 60 + 59}, true, true, "0x18F", "the file's last byte on the last page"},
+        {{4 * 60, 9 * 60}, true, false, nullptr, "the cell after the last byte"},
+        {{0, 10 * 60}, true, false, nullptr, "below the last row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.endKey) Press(frm.get(), Qt::Key_End);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        ASSERT_TRUE(OpenMenu(c.at));
+        EXPECT_EQ(CopyOffset()->isEnabled(), c.enabled);
+        EXPECT_TRUE(SavePage()->isEnabled());
+        CopyOffset()->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String(c.copied ? c.copied : "before"));
+    }
+}
+
+TEST_F(PatternExtras, MenuItemsFollowTheBuildAndTheLoadedBytes) {
+    Open(Counting(FileLength));
+    AnswerSave(QString());
+    ASSERT_TRUE(OpenMenu({5, 5}));
+    EXPECT_FALSE(CopyOffset()->isEnabled()) << "before the first build";
+    EXPECT_FALSE(SavePage()->isEnabled()) << "before the first build";
+    SavePage()->trigger();
+    EXPECT_TRUE(offered.empty());
+
+    ASSERT_EQ(Build().count, 0);
+    ASSERT_TRUE(OpenMenu({5, 5}));
+    ASSERT_TRUE(CopyOffset()->isEnabled());
+    ASSERT_TRUE(SavePage()->isEnabled());
+    // Items left enabled from the last opening do nothing while a build runs, and the menu
+    // does not open then.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool opened = true;
+    DuringBuild(0, [&] {
+        opened = OpenMenu({5, 5});
+        CopyOffset()->trigger();
+        SavePage()->trigger();
+    });
+    ASSERT_EQ(Build().count, 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(offered.empty());
+
+    frm->hide();
+    frm->show();
+    ASSERT_TRUE(OpenMenu({5, 5}));
+    EXPECT_FALSE(CopyOffset()->isEnabled()) << "the bytes were released with the hiding";
+    EXPECT_TRUE(SavePage()->isEnabled()) << "the picture is still shown";
+}
+
+TEST_F(PatternExtras, SavePageWritesThePaneAsPng) {
+    BuildPagedFile();
+    ASSERT_TRUE(Press(frm.get(), Qt::Key_End));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("page.png"));
+    struct Case { bool existing; const char* why; };
+    const Case cases[] = {{false, "a new file"}, {true, "an older file is replaced whole"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.existing) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(1'000'000, 'x'));
+        }
+        offered.clear();
+        AnswerSave(path);
+        ASSERT_TRUE(OpenMenu({5, 5}));
+        EXPECT_EQ(AnswerBoxes([this] { SavePage()->trigger(); }).count, 0);
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered.front(), files.Folder() + QStringLiteral("/data.bin_0x120.png"));
+        QImage saved;
+        ASSERT_TRUE(saved.load(path, "PNG"));
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), Picture().convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(Cell(saved, 0, 0, 60), Colour(1, 288 % 256));
+        EXPECT_EQ(Cell(saved, 3, 9, 60), Colour(1, 399 % 256)) << "the file's last byte";
+        EXPECT_EQ(Cell(saved, 4, 9, 60), Background);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{QStringLiteral("page.png")})
+            << "no temporary file is left";
+    }
+}
+
+TEST_F(PatternExtras, SaveWritesNothingUnlessAskedAndReportsAFailure) {
+    BuildPagedFile();
+    const QStringList before = QDir(files.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    AnswerSave(QString());
+    ASSERT_TRUE(OpenMenu({5, 5}));
+    EXPECT_EQ(AnswerBoxes([this] { SavePage()->trigger(); }).count, 0) << "cancelled";
+    EXPECT_EQ(offered.size(), 1u);
+    EXPECT_EQ(QDir(files.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+
+    // A regular file as a folder cannot be written below, even by root.
+    files.Write(QStringLiteral("file.txt"), QByteArray("x"));
+    const QString target = files.Folder() + QStringLiteral("/file.txt/out.png");
+    AnswerSave(target);
+    ASSERT_TRUE(OpenMenu({5, 5}));
+    const SeenBox box = AnswerBoxes([this] { SavePage()->trigger(); });
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.caption, QStringLiteral("ERROR !"));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("The page could not be saved as\r\n") + target + QStringLiteral("\r\n")))
+        << box.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
 }
 
 }  // namespace
