@@ -1,0 +1,101 @@
+// The command-line parser over any argument list (NUL-separated in the input): it never
+// fails to answer, and what it accepts is usable as it stands: one thing to do and a file
+// for it, a pane made of whole 60-pixel units, a cell size the list offers, a palette that
+// exists, a page from 1 on; every argument that is no option ends up a file, in order;
+// numbers read back as the text they came from.
+
+#include "app/cli_args.h"
+#include "fuzz_check.h"
+#include "pattern/page_geometry.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The digits of a number the parser accepted, as they were typed: prefix and leading
+// zeros gone, lower case.
+std::string Canonical(std::string text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+void CheckByteNumber(const std::string& text) {
+    const auto value = ParseByteNumber(text);
+    if (!value) return;
+    FUZZ_CHECK(*value >= 0);
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *value, hex ? 16 : 10);
+    FUZZ_CHECK(ec == std::errc{});
+    FUZZ_CHECK(Canonical(text) == std::string(digits, end));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> args;
+    for (std::size_t start = 0; start <= input.size() && args.size() < 16;) {
+        const std::size_t end = std::min(input.find('\0', start), input.size());
+        args.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+
+    const ParseResult parsed = ParseArguments(args);
+    const CliOptions& o = parsed.options;
+    if (parsed.Ok()) {
+        const bool action = o.counts || o.stats || !o.histogramPath.empty() || !o.patternPath.empty();
+        FUZZ_CHECK(o.help || o.version || (action && !o.files.empty()));
+        FUZZ_CHECK(o.paneWidth >= 60 && o.paneWidth <= MaxPaneSide && o.paneWidth % PaneUnit == 0);
+        FUZZ_CHECK(o.paneHeight >= 60 && o.paneHeight <= MaxPaneSide && o.paneHeight % PaneUnit == 0);
+        FUZZ_CHECK(o.cellSize == 0 || std::find(CellSizes.begin(), CellSizes.end(), o.cellSize) != CellSizes.end());
+        FUZZ_CHECK(o.paletteItem >= 0 && o.paletteItem <= 4);
+        FUZZ_CHECK(!o.page || *o.page >= 1);
+        FUZZ_CHECK(!o.offset || *o.offset >= 0);
+        if (!o.help && !o.version) {
+            FUZZ_CHECK(!(o.page && o.offset));
+            // Files come from arguments that are no option (an option's value is not one), in
+            // order, and everything after "--" is a file.
+            std::vector<std::string> plain, afterEnd;
+            bool ended = false;
+            for (const std::string& arg : args) {
+                if (ended) afterEnd.push_back(arg);
+                if (ended || arg.empty() || arg.front() != '-') plain.push_back(arg);
+                else if (arg == "--") ended = true;
+            }
+            std::size_t matched = 0;
+            for (const std::string& arg : plain)
+                if (matched < o.files.size() && o.files[matched] == arg) ++matched;
+            FUZZ_CHECK(matched == o.files.size());
+            FUZZ_CHECK(o.files.size() >= afterEnd.size() &&
+                       std::equal(afterEnd.begin(), afterEnd.end(), o.files.end() - static_cast<long>(afterEnd.size())));
+        }
+    } else {
+        FUZZ_CHECK(!parsed.error.empty());
+    }
+
+    // The desktop program's choice: the first argument, or the one after a leading "--".
+    bool optionFirst = false;
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (!arg.empty() && arg.front() == '-') {
+            optionFirst = true;
+            break;
+        }
+    }
+    FUZZ_CHECK(WantsCommandLine(args) == optionFirst);
+    const std::string desktop = DesktopArgument(args);
+    if (!args.empty() && args.front() == "--") FUZZ_CHECK(desktop == (args.size() > 1 ? args[1] : std::string()));
+    else FUZZ_CHECK(desktop == (args.empty() ? std::string() : args.front()));
+
+    for (const std::string& arg : args) CheckByteNumber(arg);
+    return 0;
+}
