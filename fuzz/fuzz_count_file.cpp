@@ -94,8 +94,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    // Sizes spread over every scale up to 24 MiB, so the two-thread split is reached too.
-    const int scale = input.ConsumeIntegralInRange<int>(0, 24);
+    // Sizes spread over every scale up to 16 MiB, so the two-thread split is reached too;
+    // half of the runs stay below 64 KiB, where a run costs microseconds, not milliseconds.
+    const int scale = input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(0, 16)
+                                          : input.ConsumeIntegralInRange<int>(0, 24);
     const std::int64_t fileSize = input.ConsumeIntegralInRange<std::int64_t>(0, std::int64_t{1} << scale);
     const int stopMode = input.ConsumeIntegralInRange<int>(0, 2);   // 0 whole, 1 ends early, 2 fails early
     const std::int64_t stopAt = input.ConsumeIntegralInRange<std::int64_t>(0, fileSize);

@@ -4,33 +4,40 @@
 #   2. scripted GUI sessions of that build under valgrind's memcheck (scripts/memcheck.sh);
 #   3. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
 #   4. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
-# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips the fuzzing).
+# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips the fuzzing);
+# QUARVEL_TEST_STAGES picks stages (default "release memcheck sanitize fuzz").
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 started=$SECONDS
 stage() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
+wanted() { [[ " ${QUARVEL_TEST_STAGES:-release memcheck sanitize fuzz} " == *" $1 "* ]]; }
 
-stage "Release build and tests"
-source "$root/scripts/setup.sh" Release
-ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
-
-stage "Memcheck of GUI sessions"
-bash "$root/scripts/memcheck.sh" "$QUARVEL_BUILD_DIR"
+if wanted release || wanted memcheck; then
+    stage "Release build and tests"
+    source "$root/scripts/setup.sh" Release
+    if wanted release; then ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"; fi
+    if wanted memcheck; then
+        stage "Memcheck of GUI sessions"
+        bash "$root/scripts/memcheck.sh" "$QUARVEL_BUILD_DIR"
+    fi
+fi
 
 # Any report stops the test that caused it. LeakSanitizer stays on for our own code; the
 # suppressions only name system libraries that keep caches until exit (fontconfig, D-Bus, GLib).
 # The options are set before the build too: test discovery runs the test executables.
-stage "Sanitizer build and tests"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-source "$root/scripts/setup.sh" Sanitize
-ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
+if wanted sanitize; then
+    stage "Sanitizer build and tests"
+    source "$root/scripts/setup.sh" Sanitize
+    ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
+fi
 
 fuzz_seconds="${QUARVEL_FUZZ_SECONDS:-20}"
-if [ "$fuzz_seconds" -gt 0 ]; then
+if wanted fuzz && [ "$fuzz_seconds" -gt 0 ]; then
     stage "Fuzz targets"
     fuzz_dir="$root/build/fuzz"
     CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,7 +49,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$fuzz_dir/artifacts"
     for fuzzer in "$fuzz_dir"/fuzz/fuzz_*; do
-        [ -x "$fuzzer" ] || continue
+        [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
         target="$(basename "$fuzzer")"
         corpus="$root/fuzz/corpus/$target"
         [ -d "$corpus" ] || { echo "fuzz target $target has no corpus in fuzz/corpus/$target" >&2; exit 1; }
