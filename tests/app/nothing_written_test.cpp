@@ -1,6 +1,7 @@
 // Quarvel only reads: a whole session (a file on the command line, the open dialog with a
 // chooser and the real one cancelled, the count, the pattern window built, paged and
-// hovered, the about window and its note) must create or change no file anywhere it could
+// hovered, the menus' copies and their save dialogs cancelled, the about window and its
+// note) must create or change no file anywhere it could
 // write: the home folder and every XDG folder, the runtime and temporary folders, the
 // working folder, and the input file and its folder. This executable has its own main so
 // that those folders are empty temporary ones before Qt first looks them up.
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAction>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,19 +84,20 @@ std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
-// Rejects the next file dialog that comes up; tells whether one did.
+// Rejects every file or input dialog that comes up while it lives; counts them.
 class DialogCanceller {
 public:
     DialogCanceller() {
         QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                seen = true;
-                dialog->reject();
+            QWidget* const modal = QApplication::activeModalWidget();
+            if (qobject_cast<QFileDialog*>(modal) || qobject_cast<QInputDialog*>(modal)) {
+                ++seen;
+                static_cast<QDialog*>(modal)->reject();
             }
         });
         poll.start(10);
     }
-    bool seen = false;
+    int seen = 0;
 
 private:
     QTimer poll;
@@ -132,7 +136,7 @@ TEST_F(NothingWritten, TheWatchedFoldersSeeAWriteOfQtsOwnDialog) {
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         DialogCanceller cancel;
         dialog.exec();
-        EXPECT_TRUE(cancel.seen);
+        EXPECT_EQ(cancel.seen, 1);
     }
     EXPECT_NE(Differences(before, Snapshot()).find("created: " + Under("home/.config/QtProject.conf")),
               std::string::npos);
@@ -145,7 +149,7 @@ TEST_F(NothingWritten, RealOpenDialogOpenedAndCancelled) {
     request.filters = {QStringLiteral("All Files (*)"), QStringLiteral("Text Files (*.txt *.doc *.nfo)")};
     DialogCanceller cancel;
     EXPECT_TRUE(ChooseFileWithDialog(nullptr, request).isEmpty());
-    EXPECT_TRUE(cancel.seen) << "the real dialog came up";
+    EXPECT_EQ(cancel.seen, 1) << "the real dialog came up";
     ExpectNothingWritten();
 }
 
@@ -166,10 +170,12 @@ TEST_F(NothingWritten, WholeSession) {
         QTest::mouseMove(graph, QPoint(100, 100));
         QTest::mouseMove(graph, QPoint(133, 120));
         main.chooseFile = ChooseFileWithDialog;
+        main.findChild<QAction*>("mnuCopyCounts")->trigger();
         {
             DialogCanceller cancel;
             main.findChild<QPushButton*>("btnOpen")->click();
-            EXPECT_TRUE(cancel.seen);
+            main.findChild<QAction*>("mnuSaveGraph")->trigger();
+            EXPECT_EQ(cancel.seen, 2) << "the open dialog and the save dialog, both cancelled";
         }
 
         main.findChild<QPushButton*>("btnPattern")->click();
@@ -183,8 +189,17 @@ TEST_F(NothingWritten, WholeSession) {
         QWidget* const pane = pattern.findChild<QWidget*>("PaintBox1");
         QTest::mouseMove(pattern.windowHandle(), QPoint(1, 1));
         QTest::mouseMove(pattern.windowHandle(), pane->mapTo(&pattern, QPoint(5, 0)));
+        QApplication::setActiveWindow(&pattern);  // its keys are shortcuts of the active window
         QTest::keyClick(&pattern, Qt::Key_Right);  // next page
         QTest::keyClick(&pattern, Qt::Key_Left);
+        pattern.findChild<QAction*>("actCopyOffset")->trigger();
+        {
+            DialogCanceller cancel;
+            pattern.findChild<QAction*>("actSavePage")->trigger();
+            QApplication::setActiveWindow(&pattern);  // the closed dialog left no window active
+            QTest::keyClick(&pattern, Qt::Key_G, Qt::ControlModifier);  // go to an offset
+            EXPECT_EQ(cancel.seen, 2) << "the save dialog and the offset question, both cancelled";
+        }
         pattern.hide();
 
         main.findChild<QPushButton*>("btnAbout")->click();
