@@ -133,6 +133,47 @@ TEST_P(PatternBigFiles, PagingReachesTheLastByteWithExactNumbers) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PatternBigFiles, testing::ValuesIn(BigCases),
                          [](const testing::TestParamInfo<BigCase>& info) { return std::string(info.param.name); });
 
+TEST_F(PatternFaults, WhatIsNoReadableFileIsNotFoundAtOnce) {
+    struct Case { std::string path; const char* why; };
+    const Case cases[] = {{odd.Fifo(), "FIFO with no writer"},
+                          {"/dev/zero", "endless device"},
+                          {"/dev/urandom", "random device"},
+                          {odd.Socket(), "Unix socket"},
+                          {odd.BrokenLink(), "broken symlink"},
+                          {odd.LinkLoop(), "symlink loop"},
+                          {"", "no file at all"}};
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CurrentFile = c.path;
+        const SeenBox seen = Build();  // a load that waited for data would hang here
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
+        EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
+        EXPECT_FALSE(frm->IsLoaded());
+        ExpectIdle();
+    }
+}
+
+TEST_F(PatternFaults, AnyNameLoadsAndIsShownInTheCaption) {
+    struct Case { std::string name; const char* shown; const char* why; };
+    const Case cases[] = {{"caf\xC3\xA9 \xFF.bin", "caf\u00E9 \uFFFD.bin", "bytes that are not UTF-8"},
+                          {"-n", "-n", "leading dash"},
+                          {"say \"cheese\" 'now'", "say \"cheese\" 'now'", "quotes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        CurrentFile = odd.RawNamed(c.name, QByteArray(20, '\xFF'));
+        frm->show();
+        EXPECT_EQ(frm->windowTitle(), QStringLiteral("Pattern Analyzer - ") + QString::fromUtf8(c.shown) +
+                                          QStringLiteral(" - 720x720"));
+        ChooseCellSize(Size60);
+        ASSERT_EQ(Build().count, 0);
+        EXPECT_EQ(Cell(Picture(), 7, 1, 60), RygGreen) << "the twentieth byte";
+    }
+}
+
 TEST_F(PatternFaults, PaneWithNoRoomForACellDrawsNothingAndDividesByNothing) {
     struct Case { QSize pane; int item; const char* why; };
     const Case cases[] = {{{0, 0}, Auto, "no pane at all (no usable screen)"},
