@@ -50,7 +50,13 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
-    // O_NONBLOCK: opening a FIFO that has no writer must not hang; it is refused below.
+    // Only a regular file is opened at all: opening a device node can act by itself (a
+    // watchdog starts counting down, a tape rewinds, a serial line resets the board on it)
+    // and opening a FIFO lets its waiting writer go.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    // Should the path be swapped for something else meanwhile, O_NONBLOCK keeps a FIFO
+    // without a writer from hanging the open, and the check below refuses it.
     const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (opened < 0) return false;
     struct stat info {};

@@ -1,7 +1,7 @@
 #pragma once
 // Read-only access to the files the user points us at. Paths are raw bytes, passed to
 // the system unchanged. Nothing here ever writes, and nothing blocks on a FIFO or device:
-// only regular files are opened for reading.
+// only regular files are opened for reading, and nothing else is opened at all.
 
 #include <atomic>
 #include <cstddef>

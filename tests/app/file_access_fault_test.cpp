@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -45,6 +47,32 @@ TEST(FileAccessFaults, EveryKindOfPathAnswersAtOnce) {
         ReadOnlyFile file;
         EXPECT_EQ(file.Open(k.path), k.opens);
         EXPECT_EQ(file.IsOpen(), k.opens);
+    }
+}
+
+// Opening a FIFO, socket or device node can have effects of its own (a FIFO's writer is let
+// go, a watchdog starts counting down), so what is not a regular file is never opened.
+// inotify tells every open of the watched inode, whoever makes it.
+TEST(FileAccessFaults, WhatIsNoRegularFileIsNeverOpened) {
+    OddFiles files;
+    const std::string fifo = files.Fifo();
+    const std::string regular = files.Write("plain.bin", "abc");
+    struct Case { std::string watched, named; bool opened; const char* why; };
+    const Case cases[] = {{regular, regular, true, "a regular file is opened (the watch works)"},
+                          {fifo, fifo, false, "FIFO"},
+                          {fifo, files.LinkTo(fifo, "fifo-link"), false, "symlink to a FIFO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, c.watched.c_str(), IN_OPEN), 0);
+        (void)FileExists(c.named);
+        (void)FileSizeOf(c.named);
+        ReadOnlyFile file;
+        EXPECT_EQ(file.Open(c.named), c.opened);
+        char events[4096];
+        EXPECT_EQ(::read(watch, events, sizeof events) > 0, c.opened);
+        ::close(watch);
     }
 }
 
