@@ -205,6 +205,29 @@ TEST_F(PatternFaults, PaneWithNoRoomForACellDrawsNothingAndDividesByNothing) {
     EXPECT_EQ(Cell(Picture(), 1, 0, 60), Colour(1, 1)) << "an ordinary pane draws again";
 }
 
+TEST_F(PatternFaults, EmptyAndOneByteFilesDivideByNothing) {
+    struct Case { QByteArray bytes; int item; const char* label; bool hint; const char* why; };
+    const Case cases[] = {{"", Auto, "Page: 1/0", false, "empty, auto"},
+                          {"", Size1, "Page: 1/0", false, "empty, 1 x 1"},
+                          {"", Size60, "Page: 1/0", false, "empty, 60 x 60"},
+                          {"A", Auto, "Page: 1/1", true, "one byte, auto"},
+                          {"A", Size1, "Page: 1/1", true, "one byte, 1 x 1"},
+                          {"A", Size60, "Page: 1/1", true, "one byte, 60 x 60"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        Open(c.bytes);
+        ChooseCellSize(c.item);
+        ASSERT_EQ(Build().count, 0);
+        EXPECT_EQ(PageText(), QLatin1String(c.label));
+        EXPECT_EQ(HintAt(QPoint(0, 0)).startsWith(QStringLiteral("Offset (hex): 00h\n")), c.hint);
+        EXPECT_EQ(HintAt(QPoint(60, 60)), QString()) << "past the only byte";
+        ASSERT_EQ(Next().count, 0);
+        EXPECT_EQ(PatternPage, 0) << "nothing to page to";
+        ExpectIdle();
+    }
+}
+
 TEST_F(PatternFaults, ExactlyOnePaneFitsAndOneByteMorePagesToIt) {
     constexpr int Pane = PaneWidth * PaneHeight;  // 518,400 one-pixel cells
     QByteArray bytes(Pane + 1, '\x80');
