@@ -9,6 +9,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
 export QT_QPA_PLATFORM=offscreen
+# Qt compiles regular expressions (the dialogs' name filters) to machine code at run time;
+# memcheck cannot follow that code and reports its reads as uninitialised. Interpreted, the
+# same expressions are checked like everything else.
+export QT_ENABLE_REGEXP_JIT=0
 command -v valgrind >/dev/null || { echo "valgrind is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 
 sessions=(
@@ -25,6 +29,7 @@ for session in "${sessions[@]}"; do
     read -r -a command <<<"$session"
     name="$(basename "${command[0]}")"
     log="$logs/$name.log"
+    [ -x "$build/${command[0]}" ] || { echo "memcheck: $build/${command[0]} is not built" >&2; failed=1; continue; }
     if valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
             --track-origins=yes --num-callers=40 --error-exitcode=97 \
             "$build/${command[0]}" "${command[@]:1}" >"$log" 2>&1; then
