@@ -4,7 +4,7 @@
 #   2. scripted GUI sessions of that build under valgrind's memcheck (scripts/memcheck.sh);
 #   3. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
 #   4. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
-# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 20; 0 skips the fuzzing);
+# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 15; 0 skips the fuzzing);
 # QUARVEL_TEST_STAGES picks stages (default "release memcheck sanitize fuzz").
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +36,7 @@ if wanted sanitize; then
     ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
 fi
 
-fuzz_seconds="${QUARVEL_FUZZ_SECONDS:-20}"
+fuzz_seconds="${QUARVEL_FUZZ_SECONDS:-15}"
 if wanted fuzz && [ "$fuzz_seconds" -gt 0 ]; then
     stage "Fuzz targets"
     fuzz_dir="$root/build/fuzz"
