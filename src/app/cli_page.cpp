@@ -8,7 +8,9 @@ PagePlanResult PlanPatternPage(int paneWidth, int paneHeight, int cellSize, std:
     PagePlan& plan = result.plan;
     const int usedCell = std::max(1, ComputePageLayout(paneWidth, paneHeight, cellSize, fileSize, 0).cellSize);
     plan.pageStep = std::int64_t{paneWidth / usedCell} * (paneHeight / usedCell);
-    plan.pageCount = plan.pageStep > 0 ? (fileSize + plan.pageStep - 1) / plan.pageStep : 0;
+    // Rounded up without adding first: the sum would overflow for the largest sizes a
+    // network or FUSE file system may report.
+    plan.pageCount = plan.pageStep > 0 ? fileSize / plan.pageStep + (fileSize % plan.pageStep != 0 ? 1 : 0) : 0;
 
     if (page) {
         const std::int64_t lastPage = std::max<std::int64_t>(1, plan.pageCount);
