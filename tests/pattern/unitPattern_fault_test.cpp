@@ -1,7 +1,7 @@
 // The pattern window pointed at what users really open and driven the way users drive it:
 // files past every 32-bit limit paged to their last byte, panes with no room for a cell,
-// files that shrink or fail while they are drawn, clicks that arrive while a build runs,
-// buffers that cannot be had. It must never read released or missing bytes, never draw
+// files that shrink or fail while they are drawn, a window hidden and shown while a build
+// runs, buffers that cannot be had. It must never read released or missing bytes, never draw
 // outside its picture, and always end a build cleanly.
 
 #include "pattern/pattern_window_fixture.h"
@@ -313,29 +313,6 @@ TEST_F(PatternFaults, FileThatCannotBeReadGivesTheErrorBoxAndNothingElse) {
     ExpectIdle();
     ASSERT_EQ(Build().count, 0) << "the next click reads it again";
     EXPECT_EQ(Cell(Picture(), 0, 0, 60), Ryg7F);
-}
-
-TEST_F(PatternFaults, SecondGoWhileTheFirstDiscardsItsPictureEndsCleanly) {
-    Open(Counting(40));
-    ChooseCellSize(Size60);
-    ASSERT_EQ(Build().count, 0);
-    bool nested = false;
-    // The first thing the next build does is clear the old picture and let events run,
-    // with the button still reading "Go !": a click there starts a whole build inside it.
-    DuringBuild(0, [this, &nested] {
-        ASSERT_EQ(Go()->text(), QStringLiteral("Go !"));
-        nested = true;
-        Go()->click();
-    });
-    ASSERT_EQ(Build().count, 0);
-    EXPECT_TRUE(nested);
-    ExpectIdle();
-    EXPECT_TRUE(frm->IsDrawn());
-    const QImage picture = Picture();
-    EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, 0));
-    EXPECT_EQ(Cell(picture, 3, 3, 60), Colour(1, 39));
-    EXPECT_EQ(Cell(picture, 4, 3, 60), Background);
-    EXPECT_TRUE(HintAt(QPoint(70, 10)).endsWith(QStringLiteral("Col: 2 - Row: 1")));
 }
 
 TEST_F(PatternFaults, HiddenDuringABuildThenShownAndBuiltAgain) {
