@@ -1,5 +1,6 @@
 #include "forms/main_form.h"
 
+#include "forms/open_dialog.h"
 #include "forms/paint_surface.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -183,10 +183,7 @@ MainForm BuildMainForm(QWidget* form) {
 }
 
 QString ChooseSaveFileWithDialog(QWidget* parent, const SaveRequest& request) {
-    // Qt's dialog keeps its history through QSettings in the user's configuration; Quarvel
-    // keeps nothing between runs, so user-scope settings point where no folder can be.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    KeepDialogStateOutOfUserFiles();
     QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
