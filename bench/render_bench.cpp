@@ -28,7 +28,7 @@ void BM_RenderPage(benchmark::State& state) {
     std::vector<std::uint32_t> pixels(std::size_t{PaneWidth} * PaneHeight, PaneBackground);
     const PaletteTable& palette = PaletteForItem(0);
     for (auto _ : state) {
-        RenderPage(bytes, layout, palette, pixels.data(), PaneWidth);
+        RenderPage(bytes, layout, palette, {pixels.data(), PaneWidth, PaneHeight, PaneWidth});
         benchmark::ClobberMemory();
     }
     const std::int64_t cells = std::int64_t{layout.gridCols} * layout.gridRows;

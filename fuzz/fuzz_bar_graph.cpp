@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int64_t& c : counts) c = input.ConsumeIntegralInRange<std::int64_t>(0, 1000000);
     const std::int64_t most = MaxCountOf(counts);
     Picture graph(width, rows, stride);
-    DrawGraphPixels(counts, most, graph.Data(), width, rows, stride);
+    DrawGraphPixels(counts, most, {graph.Data(), width, rows, stride});
     FUZZ_CHECK(graph.GuardsIntact());
     for (int x = 0; x < width; ++x) {
         const bool barColumn = x % 2 == 1 && x / 2 < ByteValues;
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int boxHeight = input.ConsumeIntegralInRange<int>(1, 300);
     const bool noGraph = input.ConsumeBool();
     Picture box(boxWidth, boxHeight, boxWidth + 1);
-    ComposePaintBoxPixels(noGraph ? nullptr : graph.Data(), width, rows, stride, box.Data(), boxWidth, boxHeight,
-                          box.stride);
+    ComposePaintBoxPixels(noGraph ? ConstPixelView{} : ConstPixelView{graph.Data(), width, rows, stride},
+                          {box.Data(), boxWidth, boxHeight, box.stride});
     FUZZ_CHECK(box.GuardsIntact());
     for (int y = 0; y < boxHeight; ++y)
         for (int x = 0; x < boxWidth; ++x) {

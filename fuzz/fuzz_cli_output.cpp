@@ -3,9 +3,9 @@
 // JSON that reads back as the names and counts, and the statistics stay in their ranges
 // (entropy 0..8 bits, mean 0..255, the mode the lowest of the most frequent values).
 
-#include "app/cli_report.h"
-#include "app/cli_stats.h"
-#include "app/text_format.h"
+#include "core/report.h"
+#include "core/byte_stats.h"
+#include "core/text_format.h"
 #include "fuzz_check.h"
 
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 // read them; one whose read fails is refused as unreadable with all counts 0; a failed
 // buffer leaves all counts 0; nothing blocks.
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 #include "fuzz_check.h"
 #include "main/byte_count.h"
 

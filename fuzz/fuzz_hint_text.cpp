@@ -2,7 +2,7 @@
 // the very offset (hex and decimal), the byte number one above it, the value with its
 // character, and the column and row, whatever the separator.
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "fuzz_check.h"
 #include "pattern/hint_text.h"
 

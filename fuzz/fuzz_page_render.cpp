@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int height = std::max(paneHeight, 0);
     const int stride = width + 1;  // one guard column right of each row
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * height, Untouched);
-    RenderPage(bytes, layout, palette, pixels.data(), stride);
+    RenderPage(bytes, layout, palette, {pixels.data(), width, height, stride});
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < stride; ++x) {

@@ -3,7 +3,7 @@
 // numbers of the geometry they describe; the progress is the position's exact share of
 // the file, rounded half to even, within 0..100; the page range never ends past the file.
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "fuzz_check.h"
 #include "pattern/page_geometry.h"
 #include "pattern/pattern_text.h"

@@ -2,7 +2,7 @@
 // mouse is the bar's own value (0..255, two columns each), and the three CR LF lines say
 // exactly the position, that value and its count, whatever the separator.
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "fuzz_check.h"
 #include "main/readout_text.h"
 

@@ -2,7 +2,7 @@
 // numbers, separators and paths: the digits always read back as the number, groups are of
 // three, padding and hex digits as promised, and a path splits into folder and name exactly.
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "fuzz_check.h"
 
 #include <QString>
@@ -65,8 +65,8 @@ void CheckPathParts(const std::string& path) {
     const std::string_view folder = FolderPart(path);
     const std::string_view name = FileNamePart(path);
     FUZZ_CHECK(std::string(folder) + std::string(name) == path);
-    FUZZ_CHECK(name.find_first_of("/\\:") == std::string_view::npos);
-    FUZZ_CHECK(folder.empty() || std::string_view("/\\:").find(folder.back()) != std::string_view::npos);
+    FUZZ_CHECK(name.find('/') == std::string_view::npos);
+    FUZZ_CHECK(folder.empty() || folder.back() == '/');
     (void)PathToText(path);  // any bytes, valid UTF-8 or not, give some text
 }
 

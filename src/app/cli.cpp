@@ -2,22 +2,19 @@
 
 #include "app/cli_args.h"
 #include "app/cli_export.h"
-#include "app/cli_files.h"
 #include "app/cli_page.h"
-#include "app/cli_report.h"
-#include "app/file_access.h"
+#include "core/file_access.h"
+#include "core/png_file.h"
+#include "core/report.h"
+#include "core/version.h"
 #include "main/byte_count.h"
+#include "pattern/page_geometry.h"
 
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <utility>
 
 namespace {
-
-// The about window shows the same version; the desktop program keeps its own copy in
-// shared_state, which this Widgets-free library cannot link.
-constexpr const char* VersionLine = "Quarvel 0.80 beta";
 
 // A problem that ends the run: its exit status and the line that names it.
 struct Failure {
@@ -65,37 +62,20 @@ std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) 
     return std::nullopt;
 }
 
-// Both pictures go to temporary files first and are renamed only when both are written.
-std::optional<Failure> SavePictures(const std::vector<std::pair<std::string, QImage>>& pictures) {
-    std::vector<std::unique_ptr<PendingFile>> pending;
-    for (const auto& [path, picture] : pictures) {
-        pending.push_back(std::make_unique<PendingFile>(path));
-        if (const std::string problem = pending.back()->Open(); !problem.empty()) return FileFailure(path, problem);
-        const QByteArray png = PngBytes(picture);
-        if (png.isEmpty()) return FileFailure(path, "cannot encode the picture as PNG");
-        if (const std::string problem = pending.back()->Write({png.constData(), static_cast<std::size_t>(png.size())});
-            !problem.empty())
-            return FileFailure(path, problem);
-    }
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        if (const std::string problem = pending[i]->Commit(); !problem.empty())
-            return FileFailure(pictures[i].first, problem);
-    return std::nullopt;
-}
-
 std::optional<Failure> Run(const CliOptions& options, std::ostream& out) {
     std::vector<FileReport> reports;
     if (options.counts || options.stats || !options.histogramPath.empty())
         if (auto failure = CountAll(options, reports)) return failure;
 
-    std::vector<std::pair<std::string, QImage>> pictures;
-    if (!options.histogramPath.empty()) pictures.emplace_back(options.histogramPath, HistogramPicture(reports.front().counts));
+    // Both pictures are written before either replaces a file: a failed run leaves none.
+    std::vector<PngTarget> pictures;
+    if (!options.histogramPath.empty()) pictures.push_back({options.histogramPath, HistogramPicture(reports.front().counts)});
     if (!options.patternPath.empty()) {
         QImage pattern;
         if (auto failure = PaintPattern(options, pattern)) return failure;
-        pictures.emplace_back(options.patternPath, std::move(pattern));
+        pictures.push_back({options.patternPath, std::move(pattern)});
     }
-    if (auto failure = SavePictures(pictures)) return failure;
+    if (auto failure = SavePngFiles(pictures)) return FileFailure(pictures[failure->index].path, failure->reason);
 
     if (options.counts || options.stats) out << FormatReport(reports, options.counts, options.stats, options.format);
     return std::nullopt;
@@ -108,7 +88,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     std::optional<Failure> failure;
     if (!parsed.Ok()) failure = Failure{ExitUsageError, parsed.error};
     else if (parsed.options.help) out << HelpText();
-    else if (parsed.options.version) out << VersionLine << '\n';
+    else if (parsed.options.version) out << "Quarvel " << QuarvelVersion << '\n';
     else failure = Run(parsed.options, out);
 
     // A full disk or a closed pipe must not pass for success.
@@ -136,7 +116,7 @@ std::string HelpText() {
            "  --export-pattern OUT    one page of the byte pattern as a PNG\n"
            "  --pane WxH              pattern pane in pixels, each side a multiple of 60\n"
            "                          from 60 to 7680 (default 1860x960)\n"
-           "  --cell SIZE             auto, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60\n"
+           "  --cell SIZE             " + CellSizeChoices() + "\n"
            "                          (default auto)\n"
            "  --palette NAME          RGB, RYG, Green, Cyan or Gray (default RYG)\n"
            "  --page N                pattern page N, counting from 1 (default 1)\n"

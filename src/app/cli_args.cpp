@@ -167,7 +167,7 @@ private:
             seenPatternOption = name;
         } else if (name == "--cell") {
             const auto cell = CellSizeOf(value);
-            if (!cell) return Fail("--cell: " + Quoted(value) + " is not auto, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60");
+            if (!cell) return Fail("--cell: " + Quoted(value) + " is not " + CellSizeChoices());
             o.cellSize = *cell;
             seenPatternOption = name;
         } else if (name == "--palette") {

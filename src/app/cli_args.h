@@ -2,18 +2,17 @@
 // The headless command line: which arguments ask for it, and what they ask. No GUI, no
 // file access: the result is a plain description that cli.cpp carries out.
 
+#include "core/report.h"
 #include "main/byte_count.h"
+#include "pattern/page_geometry.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class OutputFormat { Csv, Tsv, Json };
-
 constexpr int DefaultPaneWidth = 1860;    // the pane of a 1920 x 1080 screen
 constexpr int DefaultPaneHeight = 960;
-constexpr int PaneUnit = 60;              // every cell size divides it
 constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
 constexpr int DefaultPaletteItem = 1;     // "RYG", the pattern window's designed choice
 

@@ -6,7 +6,6 @@
 #include "main/byte_count.h"
 #include "pattern/page_geometry.h"
 
-#include <QByteArray>
 #include <QImage>
 
 #include <cstdint>
@@ -22,6 +21,3 @@
 // 256 pixels wide (PaneBackground where neither reaches).
 [[nodiscard]] QImage PatternPicture(std::span<const std::uint8_t> pageBytes, const PageLayout& layout,
                                     int paneWidth, int paneHeight, int paletteItem, bool legend);
-
-// The picture as PNG file contents; empty when it cannot be encoded.
-[[nodiscard]] QByteArray PngBytes(const QImage& picture);

@@ -1,5 +1,7 @@
 #include "app/shared_state.h"
 
+#include "core/version.h"
+
 TfrmMain* frmMain = nullptr;
 TfrmPattern* frmPattern = nullptr;
 TfrmAbout* frmAbout = nullptr;
@@ -9,7 +11,7 @@ std::string CurrentDir;
 std::int64_t CurrentSize = 0;
 QString MainCaption;
 std::int64_t PatternPage = 0;
-const QString VersionText = QStringLiteral("0.80 beta");
+const QString VersionText = QString::fromLatin1(QuarvelVersion);
 
 void ResetSharedState() {
     CurrentFile.clear();

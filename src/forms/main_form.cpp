@@ -1,12 +1,10 @@
 #include "forms/main_form.h"
 
-#include "forms/open_dialog.h"
 #include "forms/paint_surface.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
-#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
@@ -180,17 +178,4 @@ MainForm BuildMainForm(QWidget* form) {
                                  f.cbxNo00, f.cbxNo01, f.cbxNo80, f.cbxNoFF};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     return f;
-}
-
-QString ChooseSaveFileWithDialog(QWidget* parent, const SaveRequest& request) {
-    KeepDialogStateOutOfUserFiles();
-    QFileDialog dialog(parent, request.title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter(request.filter);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.selectFile(request.suggestedPath);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
 }

@@ -2,10 +2,7 @@
 // The main window's designed layout: every control at its pixel position with its size,
 // font, colours, caption and tab order, named as designed (objectName too).
 
-#include <QString>
 #include <QWidget>
-
-#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -64,18 +61,3 @@ constexpr int FileNamePointSize = 14;
 // Lays the designed controls out on `form` (which becomes their parent) and gives the
 // form its fixed size, caption, colour and font.
 [[nodiscard]] MainForm BuildMainForm(QWidget* form);
-
-// What the main window asks of the save dialog.
-struct SaveRequest {
-    QString title;
-    QString suggestedPath;  // folder and file name offered first
-    QString filter;         // one Qt name filter
-    QString defaultSuffix;  // added to a name typed without one
-};
-
-// Returns the path to write; empty means cancelled. Tests put their own chooser in place
-// of the dialog.
-using ChooseSaveFileFn = std::function<QString(QWidget* parent, const SaveRequest& request)>;
-
-// The real dialog: Qt's own, asking before it lets an existing file be replaced.
-[[nodiscard]] QString ChooseSaveFileWithDialog(QWidget* parent, const SaveRequest& request);

@@ -14,31 +14,27 @@ int BarHeight(std::int64_t count, std::int64_t maxCount, int height) {
     return static_cast<int>(std::rintl(bar));  // the default rounding mode sends halves to the even neighbour
 }
 
-void DrawGraphPixels(const ByteHistogram& counts, std::int64_t maxCount,
-                     std::uint32_t* pixels, int width, int height, int stride) {
-    if (!pixels || width <= 0 || height <= 0) return;
-    for (int row = 0; row < height; ++row)
-        std::fill_n(pixels + static_cast<std::int64_t>(row) * stride, width, GraphBackground);
+void DrawGraphPixels(const ByteHistogram& counts, std::int64_t maxCount, PixelView graph) {
+    if (graph.Empty()) return;
+    for (int row = 0; row < graph.height; ++row) std::fill_n(graph.Row(row), graph.width, GraphBackground);
     for (int value = 0; value < ByteValues; ++value) {
         const int column = BarColumn(value);
-        if (column >= width) break;
-        const int bar = BarHeight(counts[value], maxCount, height);
+        if (column >= graph.width) break;
+        const int bar = BarHeight(counts[value], maxCount, graph.height);
         // bar + 1 pixels ending at the bottom row; a bitmap lower than the bar clips its top.
-        const int top = std::max(0, height - 1 - bar);
-        for (int row = top; row < height; ++row) pixels[static_cast<std::int64_t>(row) * stride + column] = BarColor;
+        const int top = std::max(0, graph.height - 1 - bar);
+        for (int row = top; row < graph.height; ++row) graph.Row(row)[column] = BarColor;
     }
 }
 
-void ComposePaintBoxPixels(const std::uint32_t* graph, int graphWidth, int graphHeight, int graphStride,
-                           std::uint32_t* out, int width, int height, int outStride) {
-    if (!out || width <= 0 || height <= 0) return;
-    constexpr int Offset = 2;
-    for (int row = 0; row < height; ++row) {
-        std::uint32_t* line = out + static_cast<std::int64_t>(row) * outStride;
-        std::fill_n(line, width, PanelColor);
-        const int source = row - Offset;
-        if (!graph || source < 0 || source >= graphHeight) continue;
-        const int copied = std::min(graphWidth, width - Offset);
-        if (copied > 0) std::copy_n(graph + static_cast<std::int64_t>(source) * graphStride, copied, line + Offset);
+void ComposePaintBoxPixels(ConstPixelView graph, PixelView out) {
+    if (out.Empty()) return;
+    for (int row = 0; row < out.height; ++row) {
+        std::uint32_t* line = out.Row(row);
+        std::fill_n(line, out.width, PanelColor);
+        const int source = row - GraphCopyOffset;
+        if (graph.Empty() || source < 0 || source >= graph.height) continue;
+        const int copied = std::min(graph.width, out.width - GraphCopyOffset);
+        if (copied > 0) std::copy_n(graph.Row(source), copied, line + GraphCopyOffset);
     }
 }

@@ -2,13 +2,16 @@
 // Geometry and pixels of the byte-frequency bar graph. No GUI: the main window and the
 // command-line export both draw through these functions, so their pictures are the same.
 
-#include "main/byte_count.h"
+#include "core/byte_histogram.h"
+#include "core/pixel_view.h"
 
 #include <cstdint>
 
 constexpr int ByteValues = 256;
 constexpr int GraphWidth = 515;    // the paint box as designed
 constexpr int GraphHeight = 269;
+// The paint box shows the graph bitmap this many pixels right of and below its corner.
+constexpr int GraphCopyOffset = 2;
 
 // Pixels are QImage::Format_RGB32 values (0xFFRRGGBB).
 constexpr std::uint32_t PanelColor = 0xFFC0C0C0;        // silver, the panel behind the graph
@@ -24,11 +27,9 @@ constexpr std::uint32_t GraphBackground = 0xFFFFFFFF;   // what a new graph bitm
 [[nodiscard]] constexpr int BarColumn(int value) { return 2 * value + 1; }
 
 // Draws the graph bitmap: GraphBackground everywhere, then each value's bar in column
-// BarColumn(value), BarHeight + 1 pixels from the bottom row up. `stride` in pixels.
-void DrawGraphPixels(const ByteHistogram& counts, std::int64_t maxCount,
-                     std::uint32_t* pixels, int width, int height, int stride);
+// BarColumn(value), BarHeight + 1 pixels from the bottom row up.
+void DrawGraphPixels(const ByteHistogram& counts, std::int64_t maxCount, PixelView graph);
 
-// What the paint box shows: the panel colour, with the graph bitmap (if any; nullptr for
-// none) copied 2 pixels right and down, its last two columns and rows cut off.
-void ComposePaintBoxPixels(const std::uint32_t* graph, int graphWidth, int graphHeight, int graphStride,
-                           std::uint32_t* out, int width, int height, int outStride);
+// What the paint box shows: the panel colour, with the graph bitmap (if any; an empty view
+// for none) copied GraphCopyOffset pixels right and down, its last columns and rows cut off.
+void ComposePaintBoxPixels(ConstPixelView graph, PixelView out);

@@ -1,6 +1,6 @@
 #include "main/byte_count.h"
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 
 #include <algorithm>
 #include <atomic>

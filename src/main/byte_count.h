@@ -2,12 +2,11 @@
 // Counting the 256 byte values of a buffer or a file. No GUI; the main window and the
 // command line both call it.
 
-#include <array>
+#include "core/byte_histogram.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
-
-using ByteHistogram = std::array<std::int64_t, 256>;
 
 // The four values the user can leave out of the graph.
 struct Exclusions {

@@ -1,6 +1,6 @@
 #include "main/font_size.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 std::int64_t PathCharCount(std::string_view path) {
     // Code points, so that a name in UTF-8 is measured by what the label shows: the

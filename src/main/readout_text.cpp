@@ -1,6 +1,6 @@
 #include "main/readout_text.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,12 @@
 #include "main/unitMain.h"
 
 #include "about/unitAbout.h"
-#include "app/cli_report.h"
-#include "app/file_access.h"
 #include "app/shared_state.h"
-#include "app/text_format.h"
+#include "core/file_access.h"
+#include "core/image_pixels.h"
+#include "core/png_file.h"
+#include "core/report.h"
+#include "core/text_format.h"
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
 #include "forms/screen_cursor.h"
@@ -27,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QUrl>
 
@@ -275,13 +276,14 @@ void TfrmMain::DrawGraph() {
     GraphBitmap = QImage(PaintBox->size(), QImage::Format_RGB32);
     if (GraphBitmap.isNull()) return;
     GraphDrawn = true;
-    DrawGraphPixels(ByteCount, MaxCount, reinterpret_cast<std::uint32_t*>(GraphBitmap.bits()), GraphBitmap.width(),
-                    GraphBitmap.height(), static_cast<int>(GraphBitmap.bytesPerLine() / 4));
+    DrawGraphPixels(ByteCount, MaxCount, PixelsOf(GraphBitmap));
     PaintBox->update();
 }
 
 // A copy only: the picture lands 2 pixels right and down, its last two rows and columns cut off.
-void TfrmMain::DrawPaintBox(QPainter& painter) { painter.drawImage(QPoint(2, 2), GraphBitmap); }
+void TfrmMain::DrawPaintBox(QPainter& painter) {
+    painter.drawImage(QPoint(GraphCopyOffset, GraphCopyOffset), GraphBitmap);
+}
 
 void TfrmMain::EraseGraph() {
     MaxCount = 0;
@@ -338,28 +340,16 @@ SaveRequest TfrmMain::GraphSaveRequest() const {
 
 QImage TfrmMain::PaintBoxImage() const {
     QImage picture(PaintBox->size(), QImage::Format_RGB32);
-    if (picture.isNull()) return picture;
     const bool withGraph = GraphDrawn && !GraphBitmap.isNull();
-    ComposePaintBoxPixels(withGraph ? reinterpret_cast<const std::uint32_t*>(GraphBitmap.constBits()) : nullptr,
-                          GraphBitmap.width(), GraphBitmap.height(), static_cast<int>(GraphBitmap.bytesPerLine() / 4),
-                          reinterpret_cast<std::uint32_t*>(picture.bits()), picture.width(), picture.height(),
-                          static_cast<int>(picture.bytesPerLine() / 4));
+    ComposePaintBoxPixels(withGraph ? PixelsOf(GraphBitmap) : ConstPixelView{}, PixelsOf(picture));
     return picture;
 }
 
 QString TfrmMain::SaveGraph(const QString& path) const {
     const QImage picture = PaintBoxImage();
     if (picture.isNull()) return QStringLiteral("Not enough memory for the picture.");
-    QSaveFile file(path);  // the old file, if any, stays whole until the new one is complete
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (!picture.save(&file, "PNG")) {
-        const bool writeFailed = file.error() != QFileDevice::NoError;
-        const QString problem = writeFailed ? file.errorString() : QStringLiteral("The picture could not be encoded.");
-        file.cancelWriting();
-        return problem;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    const std::optional<std::string> failure = SavePng(picture, QFile::encodeName(path).toStdString());
+    return failure ? QString::fromLocal8Bit(*failure) : QString();
 }
 
 // ---- the read-out ----

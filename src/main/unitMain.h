@@ -5,6 +5,7 @@
 
 #include "forms/main_form.h"
 #include "forms/open_dialog.h"
+#include "forms/save_dialog.h"
 #include "main/byte_count.h"
 
 #include <QImage>
@@ -74,8 +75,7 @@ private:
     void UpdateGraphMenu();
     // What the paint box shows: the panel colour with the graph copied 2 pixels in.
     [[nodiscard]] QImage PaintBoxImage() const;
-    // Writes PaintBoxImage() as a PNG through a temporary file renamed over `path`;
-    // returns why that failed, empty on success.
+    // Writes PaintBoxImage() as a PNG file at `path`; returns why that failed, empty on success.
     [[nodiscard]] QString SaveGraph(const QString& path) const;
     [[nodiscard]] SaveRequest GraphSaveRequest() const;
 

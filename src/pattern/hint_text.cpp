@@ -1,6 +1,6 @@
 #include "pattern/hint_text.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 QString QuotedByteChar(std::uint8_t value) {
     if (value == 0 || value == 9 || value == 10 || value == 13) return QStringLiteral("\" \"");

@@ -62,6 +62,19 @@ PageLayout ComputePageLayout(int paneWidth, int paneHeight, int requestedCellSiz
     return layout;
 }
 
+std::vector<std::string> CellSizeItems() {
+    std::vector<std::string> items = {"auto"};
+    for (const int size : CellSizes) items.push_back(std::to_string(size) + "x" + std::to_string(size));
+    return items;
+}
+
+std::string CellSizeChoices() {
+    std::string text = "auto";
+    for (std::size_t i = 0; i < CellSizes.size(); ++i)
+        text += (i + 1 == CellSizes.size() ? " or " : ", ") + std::to_string(CellSizes[i]);
+    return text;
+}
+
 int CellSizeForItem(int itemIndex, int previous) {
     if (itemIndex == 0) return 0;
     if (itemIndex >= 1 && itemIndex <= static_cast<int>(CellSizes.size())) return CellSizes[itemIndex - 1];

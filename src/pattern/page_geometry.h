@@ -4,9 +4,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
-// The cell sizes the cell-size list offers, after "auto".
+// The cell sizes, in the order the cell-size list offers them after "auto": the one table
+// that the list, the command line's --cell and its help read. Each divides 60.
 constexpr std::array<int, 12> CellSizes = {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
+// Panes are laid out in whole multiples of this, so cells never overhang at any size.
+constexpr int PaneUnit = 60;
+
+// The cell-size list's items: "auto", then "1x1", "2x2" ... "60x60".
+[[nodiscard]] std::vector<std::string> CellSizeItems();
+
+// "auto, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60": the choices of --cell.
+[[nodiscard]] std::string CellSizeChoices();
 
 struct PageLayout {
     int cellSize = 0;            // the size used

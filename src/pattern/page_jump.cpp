@@ -1,6 +1,6 @@
 #include "pattern/page_jump.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <limits>
 

@@ -11,9 +11,12 @@ PixelTable ToPixelTable(const PaletteTable& palette) {
 }
 
 void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cellSize, const PixelTable& colours,
-               std::uint32_t* pixels, int stride) {
-    if (cellSize <= 0 || rowBytes.empty()) return;
-    std::uint32_t* const top = pixels + row * cellSize * stride;
+               PixelView pane) {
+    if (cellSize <= 0 || rowBytes.empty() || pane.Empty() || row < 0) return;
+    if (row >= pane.height / cellSize) return;  // its cells would reach below the view
+    rowBytes = rowBytes.first(std::min<std::size_t>(rowBytes.size(), static_cast<std::size_t>(pane.width / cellSize)));
+    const int stride = pane.stride;
+    std::uint32_t* const top = pane.Row(row * cellSize);
     // The cells' first pixel row is written from the table; the other rows of the cells are
     // copies of it, which is much cheaper than filling each cell on its own.
     if (cellSize == 1) {
@@ -31,13 +34,13 @@ void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cel
 }
 
 void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layout, const PaletteTable& palette,
-                std::uint32_t* pixels, int stride) {
+                PixelView pane) {
     if (layout.cellSize <= 0 || layout.gridCols <= 0) return;
     const PixelTable colours = ToPixelTable(palette);
     std::size_t done = 0;
     for (std::int64_t row = 0; row < layout.gridRows && done < pageBytes.size(); ++row) {
         const std::size_t count = std::min<std::size_t>(layout.gridCols, pageBytes.size() - done);
-        RenderRow(pageBytes.subspan(done, count), row, layout.cellSize, colours, pixels, stride);
+        RenderRow(pageBytes.subspan(done, count), row, layout.cellSize, colours, pane);
         done += count;
     }
 }

@@ -2,6 +2,7 @@
 // Painting a pattern page into 32-bit pixels. No GUI: the pattern window and the
 // command-line export both paint through this code.
 
+#include "core/pixel_view.h"
 #include "pattern/page_geometry.h"
 #include "pattern/palettes.h"
 
@@ -14,18 +15,17 @@ constexpr std::uint32_t PaneBackground = 0xFFF0F0F0;
 
 // Paints one cell per byte of `pageBytes` (the file's bytes from the page start on, at
 // most gridCols × gridRows of them are used) in reading order, each cellSize square,
-// straight into the scanlines of `pixels` (`stride` in pixels). Pixels no cell covers
-// are left as they are.
+// straight into the rows of `pane`. Pixels no cell covers are left as they are, and so is
+// everything outside the view.
 void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layout,
-                const PaletteTable& palette, std::uint32_t* pixels, int stride);
+                const PaletteTable& palette, PixelView pane);
 
 // A palette as ready-made QImage::Format_RGB32 pixels, indexed by byte value.
 using PixelTable = std::array<std::uint32_t, 256>;
 [[nodiscard]] PixelTable ToPixelTable(const PaletteTable& palette);
 
 // Paints one row of cells: byte i of `rowBytes` in column i of row `row`, from the left
-// edge on. The caller keeps `rowBytes` within the grid's columns and the row within the
-// picture. RenderPage is made of these; the window calls it row by row so that it can
-// report progress and stop between rows.
+// edge on. Cells that would reach outside the view are not painted. RenderPage is made of
+// these; the window calls it row by row so that it can report progress and stop between rows.
 void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cellSize, const PixelTable& colours,
-               std::uint32_t* pixels, int stride);
+               PixelView pane);

@@ -1,5 +1,7 @@
 #include "pattern/palettes.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 namespace {
@@ -67,9 +69,12 @@ const PaletteTable& PaletteForItem(int itemIndex) {
     return tables[itemIndex];
 }
 
-void DrawLegendPixels(const PaletteTable& palette, std::uint32_t* pixels, int stride) {
-    for (int row = 0; row < LegendHeight; ++row) {
-        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(row) * stride;
-        for (int value = 0; value < LegendWidth; ++value) line[value] = ToRgb32(palette[value]);
+void DrawLegendPixels(const PaletteTable& palette, PixelView legend) {
+    if (legend.Empty()) return;
+    const int rows = std::min(LegendHeight, legend.height);
+    const int columns = std::min(LegendWidth, legend.width);
+    for (int row = 0; row < rows; ++row) {
+        std::uint32_t* line = legend.Row(row);
+        for (int value = 0; value < columns; ++value) line[value] = ToRgb32(palette[value]);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The five colour palettes of the pattern view. No GUI.
 
+#include "core/pixel_view.h"
+
 #include <array>
 #include <cstdint>
 
@@ -23,5 +25,5 @@ constexpr int LegendHeight = 5;
     return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
-// The 256 × 5 legend: value v in pixel column v, all five rows alike. `stride` in pixels.
-void DrawLegendPixels(const PaletteTable& palette, std::uint32_t* pixels, int stride);
+// The 256 × 5 legend: value v in pixel column v, all five rows alike, within the view.
+void DrawLegendPixels(const PaletteTable& palette, PixelView legend);

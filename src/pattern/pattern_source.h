@@ -3,7 +3,7 @@
 // read into memory with one read and closed; a larger one stays open and only the page
 // being drawn is read, so files of any size can be shown without holding them in memory.
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "pattern/pattern_text.h"
 
-#include "app/text_format.h"
+#include "core/text_format.h"
 #include "pattern/page_geometry.h"
 
 #include <algorithm>

@@ -1,47 +1,47 @@
 #include "pattern/unitPattern.h"
 
 #include "app/shared_state.h"
-#include "app/text_format.h"
+#include "core/image_pixels.h"
+#include "core/png_file.h"
+#include "core/text_format.h"
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
 #include "forms/screen_cursor.h"
 #include "pattern/hint_text.h"
-#include "pattern/page_geometry.h"
+#include "pattern/page_jump.h"
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
 #include "pattern/pattern_text.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHideEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
-#include <QStyleFactory>
 #include <QToolTip>
 
 #include <algorithm>
-#include <optional>
+#include <functional>
 
 namespace {
 
-// The application style with the program's short hint delay.
-class HintDelayStyle final : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) return TMyHintWindow::WakeUpDelayMs;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
+const QString GoCaption = QStringLiteral("Go !");
+const QString StopCaption = QStringLiteral("STOP !");
+const QString ErrorCaption = QStringLiteral("ERROR !");
 
 // Qt's tooltip breaks lines at "\n" only; the read-out keeps its CR LF lines everywhere
 // else and is converted just for the screen.
@@ -59,40 +59,35 @@ void PlaceControl(QWidget* control, const ControlRect& r) {
     control->setGeometry(origin.x() + r.left, origin.y() + r.top, std::max(r.width, 0), std::max(r.height, 0));
 }
 
+QImage NewPicture(QSize size) {
+    if (size.isEmpty()) return {};
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(PaneBackground);  // parts no cell covers are the pane's own colour
+    return picture;
+}
+
+void ShowNoMemory() {
+    ShowBox(QStringLiteral("Can\u00B4t allocate memory !"), ErrorCaption, QMessageBox::Critical);
+}
+
 }  // namespace
-
-void TMyHintWindow::Install() {
-    if (dynamic_cast<HintDelayStyle*>(QApplication::style())) return;
-    // A new style resets the fonts Qt keeps per widget class, so the hint font comes after it.
-    QApplication::setStyle(new HintDelayStyle(QStyleFactory::create(QApplication::style()->name())));
-    QToolTip::setFont(HintFont(QToolTip::font()));
-}
-
-QFont TMyHintWindow::HintFont(const QFont& defaultFont) {
-    QFont font = defaultFont;
-    // Liberation Mono has Courier New's metrics, for systems without the latter.
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    if (defaultFont.pointSizeF() > 0) font.setPointSizeF(defaultFont.pointSizeF() + 5);
-    else font.setPixelSize(defaultFont.pixelSize() + 7);  // 5 points at 96 dpi
-    font.setBold(true);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
-}
 
 TfrmPattern::TfrmPattern() : PatternForm(BuildPatternForm(this, PaneBackground)) {
     frmPattern = this;
     FormCreate();
 }
 
-TfrmPattern::~TfrmPattern() { FormDestroy(); }
+TfrmPattern::~TfrmPattern() {
+    FormDestroy();
+    if (frmPattern == this) frmPattern = nullptr;
+}
 
 QSize TfrmPattern::UsableScreen() const {
     const QScreen* const where = screen();
     return where ? where->availableGeometry().size() : QSize(0, 0);
 }
+
+// ---- creation, showing, hiding ----
 
 void TfrmPattern::FormCreate() {
     PatternCaption = windowTitle();
@@ -106,14 +101,9 @@ void TfrmPattern::FormCreate() {
     if (const QScreen* const where = screen()) setGeometry(where->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     ApplyLayout(usable);
-    cbxPixel->addItems({QStringLiteral("auto"), QStringLiteral("1x1"), QStringLiteral("2x2"), QStringLiteral("3x3"),
-                        QStringLiteral("4x4"), QStringLiteral("5x5"), QStringLiteral("6x6"), QStringLiteral("10x10"),
-                        QStringLiteral("12x12"), QStringLiteral("15x15"), QStringLiteral("20x20"),
-                        QStringLiteral("30x30"), QStringLiteral("60x60")});
+    for (const std::string& item : CellSizeItems()) cbxPixel->addItem(QString::fromStdString(item));
     cbxPixel->setCurrentIndex(0);
     ConnectHandlers();
-    ConnectKeys();
-    ConnectPaneMenu();
     DrawPalette();
 }
 
@@ -146,6 +136,20 @@ void TfrmPattern::ConnectHandlers() {
     PaintBox1->onEnter = [this] { PaintBox1MouseEnter(); };
     PaintBox1->onLeave = [this] { PaintBox1MouseLeave(); };
     PaintBox2->onPaint = [this](QPainter& painter) { PaintBox2Paint(painter); };
+    connect(PaintBox1, &QWidget::customContextMenuRequested, this, [this](QPoint at) { PaintBox1ContextMenu(at); });
+    connect(actCopyOffset, &QAction::triggered, this, [this] { CopyOffsetClick(); });
+    connect(actSavePage, &QAction::triggered, this, [this] { SavePageClick(); });
+
+    // Window shortcuts come before the focused control's own keys, so Page Down pages even
+    // while the cell-size list (which would step its items) has the focus.
+    const auto onKey = [this](const QKeySequence& keys, const std::function<void()>& handler) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
+    };
+    onKey(QKeySequence(Qt::Key_PageDown), [this] { UpDown1Click(UpDown1, UpDownButtons::Next); });
+    onKey(QKeySequence(Qt::Key_PageUp), [this] { UpDown1Click(UpDown1, UpDownButtons::Previous); });
+    onKey(QKeySequence(Qt::Key_Home), [this] { HomeKeyPress(); });
+    onKey(QKeySequence(Qt::Key_End), [this] { EndKeyPress(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToOffsetKeyPress(); });
 }
 
 void TfrmPattern::showEvent(QShowEvent* event) {
@@ -186,6 +190,8 @@ void TfrmPattern::ReleasePatternData() {
 
 void TfrmPattern::btnExitClick(QObject*) { close(); }
 
+// ---- the legend and the pane ----
+
 void TfrmPattern::RadioGroup1Click(QObject*) { DrawPalette(); }
 
 void TfrmPattern::DrawPalette() {
@@ -197,8 +203,7 @@ void TfrmPattern::DrawLegend() {
     if (LegendBitmap.isNull()) LegendBitmap = QImage(LegendWidth, LegendHeight, QImage::Format_RGB32);
     const int item = RadioGroup1Items->checkedId();
     if (item < 0 || item >= PaletteCount) return;  // no selection: the legend stays as it was
-    DrawLegendPixels(Palettes()[item], reinterpret_cast<std::uint32_t*>(LegendBitmap.bits()),
-                     static_cast<int>(LegendBitmap.bytesPerLine() / 4));
+    DrawLegendPixels(Palettes()[item], PixelsOf(LegendBitmap));
 }
 
 void TfrmPattern::PaintBox2Paint(QPainter& painter) {
@@ -213,6 +218,186 @@ void TfrmPattern::PaintBox1Paint(QPainter& painter) {
 void TfrmPattern::DrawPattern() {
     if (PatternDrawn) PaintBox1->update();  // the copy happens when pending events are processed
 }
+
+// ---- the build ----
+// Pending events are processed at fixed points only, so a stop click, paging, paints and
+// the main window all work while a page is drawn.
+
+void TfrmPattern::btnGoClick(QObject*) {
+    StopRequested = false;
+    PatternBusy = true;
+    if (btnGo->text() == StopCaption) {  // the running build sees the request after its next cell
+        StopRequested = true;
+        SetScreenCursor(Qt::ArrowCursor);
+        PatternBusy = false;
+        return;
+    }
+    ++buildDepth;
+    SetScreenCursor(Qt::WaitCursor);
+    SetPaintBox1Hint(PaintBox1Hint, false);
+    DiscardPicture();
+    PatternBitmap = NewPicture(PaintBox1->size());
+    const PaletteTable& palette = PaletteForItem(RadioGroup1Items->checkedId());
+    Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
+    if (LoadPattern() && WorkOutGeometry()) {
+        StartDrawing();
+        RunCellLoop(palette);
+        FinishBuild();
+    }
+    EndBuild();
+}
+
+void TfrmPattern::DiscardPicture() {
+    if (!PatternDrawn) return;
+    PatternBitmap.fill(PaneBackground);
+    PaintBox1->update();
+    QCoreApplication::processEvents();  // the pane shows the cleared picture
+    PatternBitmap = QImage();
+    PatternDrawn = false;
+}
+
+bool TfrmPattern::LoadPattern() {
+    if (PatternLoaded) return true;  // read once per showing, even if another file was chosen since
+    PatternData = PatternSource(wholeFileLimit);
+    switch (PatternData.Load(CurrentFile)) {
+        case LoadStatus::CantOpen:
+            ShowBox(QStringLiteral("File not found !"), ErrorCaption, QMessageBox::Critical);
+            return false;
+        case LoadStatus::NoMemory:
+            ShowNoMemory();
+            return false;
+        case LoadStatus::Ok:
+            break;
+    }
+    PatternSize = PatternData.Size();
+    PatternLoaded = true;
+    return true;
+}
+
+bool TfrmPattern::WorkOutGeometry() {
+    Layout = ComputePageLayout(PaintBox1->width(), PaintBox1->height(), Layout.cellSize, PatternSize, PatternPage);
+    Paging.Follow(Layout);
+    if (!Layout.fits && !TooBigShown) {
+        const QString text =
+            TooBigText(Layout.gridCols, Layout.gridRows, Layout.pageBytes, PatternSize, QLocale().groupSeparator());
+        ShowBox(text, QStringLiteral("Too big"), QMessageBox::Information);
+        TooBigShown = true;
+    }
+    // A large file is read a page at a time; the room for a page is taken before drawing.
+    if (!PatternData.ReservePage(std::int64_t{Layout.gridCols} * Layout.gridRows)) {
+        ShowNoMemory();
+        return false;
+    }
+    return true;
+}
+
+void TfrmPattern::StartDrawing() {
+    btnGo->setText(StopCaption);
+    btnExit->setEnabled(false);
+    RadioGroup1->setEnabled(false);
+    PatternDrawn = true;
+    QCoreApplication::processEvents();
+    RunStartTick.start();
+}
+
+void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
+    const PageLayout page = Layout;  // events processed below may not change the page being drawn
+    std::int64_t pos = PatternPage;
+    // Only this page's bytes: fewer where the file ends (or delivers less than it said).
+    const std::span<const std::uint8_t> bytes = PatternData.Page(pos, std::int64_t{page.gridCols} * page.gridRows);
+    const PixelTable colours = ToPixelTable(palette);
+    const QSize pictureSize = PatternBitmap.size();
+    std::size_t done = 0;
+    for (std::int64_t row = 0; row < page.gridRows && done < bytes.size(); ++row) {
+        if (PatternBitmap.size() != pictureSize) break;  // never draw outside the picture
+        // A stop that arrived while events were processed still gets one more cell.
+        const std::size_t count = StopRequested ? 1 : std::min<std::size_t>(page.gridCols, bytes.size() - done);
+        RenderRow(bytes.subspan(done, count), row, page.cellSize, colours, PixelsOf(PatternBitmap));
+        done += count;
+        pos += static_cast<std::int64_t>(count);
+        if (StopRequested) break;
+        if (IsProgressRow(row * page.cellSize, page.cellSize)) {
+            setWindowTitle(ProgressCaption(PatternCaption, PatternFileName, pos, PatternSize));
+            DrawPattern();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+void TfrmPattern::FinishBuild() {
+    const QLocale locale;
+    BuildReport report;
+    report.elapsedMs = RunStartTick.elapsed();
+    report.paneWidth = PaintBox1->width();
+    report.paneHeight = PaintBox1->height();
+    report.gridCols = Layout.gridCols;
+    report.gridRows = Layout.gridRows;
+    report.pageBytes = Layout.pageBytes;
+    report.fileSize = PatternSize;
+    report.cellSize = Layout.cellSize;
+    report.pageStart = PatternPage;  // paging during the build has already moved it
+    setWindowTitle(FinalCaption(PatternCaption, PatternFileName, report, locale.groupSeparator(),
+                                locale.decimalPoint()));
+    DrawPattern();
+    lblPage->setText(PageLabel(report.paneWidth, report.paneHeight, Layout.cellSize, PatternPage, PatternSize));
+    lblPage->adjustSize();
+    SetPaintBox1Hint(PaintBox1Hint, true);
+    RadioGroup1->setEnabled(true);
+    btnExit->setEnabled(true);
+    btnGo->setText(GoCaption);
+    QCoreApplication::processEvents();
+}
+
+void TfrmPattern::EndBuild() {
+    SetScreenCursor(Qt::ArrowCursor);
+    PatternBusy = false;
+    if (--buildDepth == 0 && releaseAfterBuild) {
+        releaseAfterBuild = false;
+        ReleasePatternData();
+    }
+}
+
+// ---- paging ----
+
+void TfrmPattern::GoToPage(std::int64_t start) {
+    PatternPage = start;
+    btnGo->click();
+}
+
+void TfrmPattern::UpDown1Click(QObject*, int button) {
+    std::optional<std::int64_t> start;
+    if (button == UpDownButtons::Next) start = Paging.Next(PatternPage, PatternSize);
+    else if (button == UpDownButtons::Previous) start = Paging.Previous(PatternPage);
+    if (start) GoToPage(*start);
+}
+
+// Like the previous button at offset 0, a key that would not move the page builds nothing.
+void TfrmPattern::HomeKeyPress() {
+    if (const std::optional<std::int64_t> first = Paging.First(PatternPage)) GoToPage(*first);
+}
+
+// The last page is measured on the bytes in memory; once they are released (the window was
+// hidden) another file may be read by the next build, so End waits for it.
+void TfrmPattern::EndKeyPress() {
+    if (!PatternLoaded) return;
+    if (const std::optional<std::int64_t> last = Paging.Last(PatternPage, PatternSize)) GoToPage(*last);
+}
+
+void TfrmPattern::GoToOffsetKeyPress() {
+    // The question is modal: asked inside a running build it would hold that build up.
+    if (BuildRunning() || !PatternLoaded || !askOffset) return;
+    const std::optional<QString> text = askOffset(this, OffsetClipText(PatternPage));
+    if (!text || BuildRunning() || !PatternLoaded) return;
+    const OffsetEntry entry = CheckOffsetEntry(*text, PatternSize);
+    if (entry.check != OffsetCheck::Ok) {
+        ShowBox(OffsetEntryError(entry.check, *text, PatternSize, QLocale().groupSeparator()), QStringLiteral("ERROR"),
+                QMessageBox::Warning);
+        return;
+    }
+    GoToPage(Paging.Holding(entry.offset));  // always: the user asked for this page, shown or not
+}
+
+// ---- the read-out under the mouse ----
 
 void TfrmPattern::SetPaintBox1Hint(const QString& text, bool show) {
     PaintBox1Hint = text;
@@ -229,24 +414,68 @@ void TfrmPattern::PaintBox1MouseLeave() {
     if (!PatternBusy) SetScreenCursor(Qt::ArrowCursor);
 }
 
+std::optional<HoverCell> TfrmPattern::ByteCellAt(QPoint position) const {
+    if (!PatternLoaded || !PatternDrawn) return std::nullopt;
+    const std::optional<HoverCell> cell = CellUnderMouse(position.x(), position.y(), Layout.cellSize,
+                                                         Layout.gridCols, Layout.gridRows, PatternPage, PatternSize);
+    // A file that shrank after it was measured has no byte there: that counts as past its end.
+    if (!cell || !PatternData.ByteAt(cell->offset)) return std::nullopt;
+    return cell;
+}
+
 void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     if (!PatternLoaded || PatternBusy || !PatternDrawn) return;
     SetPaintBox1Hint(PaintBox1Hint, false);
     SetScreenCursor(Qt::CrossCursor);
-    const std::optional<HoverCell> cell =
-        CellUnderMouse(position.x(), position.y(), CellSize, GridCols, GridRows, PatternPage, PatternSize);
-    // A file that shrank after it was measured has no byte there: that counts as past its end.
-    const std::optional<std::uint8_t> value = cell ? PatternData.ByteAt(cell->offset) : std::nullopt;
-    if (!value) {
+    const std::optional<HoverCell> cell = ByteCellAt(position);
+    if (!cell) {
         SetScreenCursor(Qt::ArrowCursor);
         return;
     }
     HoverCol = cell->col;
     HoverRow = cell->row;
     HoverOffset = cell->offset;
-    HoverValue = *value;
-    SetPaintBox1Hint(HintText(HoverOffset, *value, HoverCol, HoverRow, QLocale().groupSeparator()), true);
+    HoverValue = *PatternData.ByteAt(cell->offset);
+    SetPaintBox1Hint(HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
+                              QLocale().groupSeparator()),
+                     true);
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,
                        QRect(position, QSize(1, 1)));
+}
+
+// ---- the pane's context menu ----
+
+void TfrmPattern::PaintBox1ContextMenu(QPoint position) {
+    // Asked for while a build processes its events, the menu could start work of its own
+    // under the build: it is refused until the build has ended.
+    if (BuildRunning()) return;
+    menuOffset.reset();
+    // The same cell, and the same conditions, as the read-out under the mouse.
+    if (const std::optional<HoverCell> cell = ByteCellAt(position)) menuOffset = cell->offset;
+    actCopyOffset->setEnabled(menuOffset.has_value());
+    actSavePage->setEnabled(PatternDrawn && !PatternBitmap.isNull());
+    PaintBox1Menu->popup(PaintBox1->mapToGlobal(position));
+}
+
+void TfrmPattern::CopyOffsetClick() {
+    if (BuildRunning() || !PatternLoaded || !menuOffset) return;
+    QGuiApplication::clipboard()->setText(OffsetClipText(*menuOffset));
+}
+
+void TfrmPattern::SavePageClick() {
+    if (BuildRunning() || !PatternDrawn || PatternBitmap.isNull() || !chooseSaveFile) return;
+    const QImage page = PatternBitmap;  // the page shown when asked
+    const SaveRequest request{
+        QStringLiteral("Save page as PNG"),
+        PathToText(FolderPart(CurrentFile)) + PagePictureName(PatternFileName, PatternPage),
+        QStringLiteral("PNG pictures (*.png);;All files (*)"), QStringLiteral("png")};
+    const QString path = chooseSaveFile(this, request);
+    if (path.isEmpty()) return;
+    SetScreenCursor(Qt::WaitCursor);
+    const std::optional<std::string> failure = SavePng(page, QFile::encodeName(path).toStdString());
+    SetScreenCursor(Qt::ArrowCursor);  // back before any box
+    if (failure)
+        ShowBox(SavePageError(QDir::toNativeSeparators(path), QString::fromLocal8Bit(*failure)), ErrorCaption,
+                QMessageBox::Critical);
 }

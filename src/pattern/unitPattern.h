@@ -1,44 +1,26 @@
 #pragma once
 // The pattern window: every byte of the file as a coloured cell, page by page, with the
-// palette legend, paging and the read-out of the cell under the mouse.
+// palette legend, paging (the up-down pair, Page Up/Down, Home, End, Ctrl+G), the read-out
+// of the cell under the mouse and the pane's context menu.
 
+#include "forms/offset_dialog.h"
 #include "forms/pattern_form.h"
+#include "forms/save_dialog.h"
+#include "pattern/hint_window.h"
+#include "pattern/page_geometry.h"
+#include "pattern/pager.h"
 #include "pattern/palettes.h"
 #include "pattern/pattern_source.h"
 
 #include <QElapsedTimer>
-#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class QPainter;
-
-// Asks for the offset to go to, offering `current`; nothing when cancelled. Tests put their
-// own in place of the dialog.
-using AskOffsetFn = std::function<std::optional<QString>(QWidget* parent, const QString& current)>;
-[[nodiscard]] std::optional<QString> AskOffsetWithDialog(QWidget* parent, const QString& current);
-
-// Asks where to save the page picture, offering the path `suggested`; empty when cancelled.
-// Tests put their own in place of the dialog.
-using ChoosePagePictureFn = std::function<QString(QWidget* parent, const QString& suggested)>;
-[[nodiscard]] QString ChoosePagePictureWithDialog(QWidget* parent, const QString& suggested);
-
-// The program's hint window settings: every hint of every window in bold "Courier New",
-// five points above the default hint size, shown after a 10 ms rest. Qt has no hint
-// window class to replace, so installing sets the application's tooltip font and a style
-// with the short delay. Installing again changes nothing.
-class TMyHintWindow final {
-public:
-    static void Install();
-    // The hint font made from the default tooltip font.
-    [[nodiscard]] static QFont HintFont(const QFont& defaultFont);
-    static constexpr int WakeUpDelayMs = 10;
-};
 
 class TfrmPattern final : public QWidget, private PatternForm {
 public:
@@ -49,20 +31,20 @@ public:
     // Files longer than this are not read whole but a page at a time; tests lower it.
     std::int64_t wholeFileLimit = PatternSource::DefaultWholeFileLimit;
 
-    // The questions of Ctrl+G and of "Save page as PNG...".
+    // The questions of Ctrl+G and of "Save page as PNG..."; tests put their own here.
     AskOffsetFn askOffset = AskOffsetWithDialog;
-    ChoosePagePictureFn choosePagePicture = ChoosePagePictureWithDialog;
+    ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;
 
     // State of the pattern view, for tests.
     [[nodiscard]] bool IsLoaded() const { return PatternLoaded; }
     [[nodiscard]] bool IsDrawn() const { return PatternDrawn; }
     [[nodiscard]] bool IsBusy() const { return PatternBusy; }
     [[nodiscard]] std::int64_t LoadedSize() const { return PatternSize; }
-    [[nodiscard]] int UsedCellSize() const { return CellSize; }
-    [[nodiscard]] int Columns() const { return GridCols; }
-    [[nodiscard]] std::int64_t Rows() const { return GridRows; }
-    [[nodiscard]] std::int64_t PageByteCount() const { return PageBytes; }
-    [[nodiscard]] std::int64_t PageStepBytes() const { return PageStep; }
+    [[nodiscard]] int UsedCellSize() const { return Layout.cellSize; }
+    [[nodiscard]] int Columns() const { return Layout.gridCols; }
+    [[nodiscard]] std::int64_t Rows() const { return Layout.gridRows; }
+    [[nodiscard]] std::int64_t PageByteCount() const { return Layout.pageBytes; }
+    [[nodiscard]] std::int64_t PageStepBytes() const { return Paging.Step(); }
     [[nodiscard]] const QImage& Picture() const { return PatternBitmap; }
 
     // The usable screen size: the work area of the window's screen, (0, 0) without one.
@@ -95,7 +77,6 @@ private:
     void PaintBox1ContextMenu(QPoint position);
     void CopyOffsetClick();
     void SavePageClick();
-    [[nodiscard]] bool BuildRunning() const { return buildDepth > 0 || PatternBusy; }
 
     void DrawPattern();
     void DrawPalette();
@@ -109,13 +90,16 @@ private:
     void RunCellLoop(const PaletteTable& palette);
     void FinishBuild();
     void EndBuild();
+    [[nodiscard]] bool BuildRunning() const { return buildDepth > 0 || PatternBusy; }
+    // Moves the page and builds it; during a build the click on btnGo is its stop request.
+    void GoToPage(std::int64_t start);
 
     void ApplyLayout(QSize usable);
     void ConnectHandlers();
-    void ConnectKeys();
-    void ConnectPaneMenu();
     void SetPaintBox1Hint(const QString& text, bool show);
     void ReleasePatternData();
+    // The cell under `position` while a drawn page and its bytes are there, else nothing.
+    [[nodiscard]] std::optional<HoverCell> ByteCellAt(QPoint position) const;
 
     // Pattern-view state.
     QString PatternCaption;
@@ -123,11 +107,10 @@ private:
     bool PatternLoaded = false;
     PatternSource PatternData;
     std::int64_t PatternSize = 0;
-    int CellSize = 0;
-    int GridCols = 0;
-    std::int64_t GridRows = 0;
-    std::int64_t PageBytes = 0;
-    std::int64_t PageStep = 0;
+    // The page's geometry: its cellSize is the size the last build used (between reading
+    // the cell-size list and the geometry step, the size asked for, 0 for auto).
+    PageLayout Layout;
+    Pager Paging;  // the paging step of the last page that did not fit
     QImage PatternBitmap;
     bool PatternDrawn = false;
     bool StopRequested = false;
@@ -141,7 +124,7 @@ private:
     int HoverRow = 0;
     std::int64_t HoverOffset = 0;
     int HoverValue = 0;
-    QString PaintBox1Hint;         // CR LF lines, as the logic makes them
+    QString PaintBox1Hint;  // CR LF lines, as the logic makes them
     bool PaintBox1ShowHint = true;
 
     // Builds run inside one another when events are processed; the loaded bytes may only

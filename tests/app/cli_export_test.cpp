@@ -139,24 +139,4 @@ TEST(PatternExport, AutoPicksTheWindowsCellSize) {
                            {210, 480, Gray(999 % 256)}, {240, 480, Pane}, {0, 510, Pane}, {1859, 959, Pane}});
 }
 
-TEST(PngBytes, EveryPixelSurvivesWhateverTheNumberOfColours) {
-    struct Case {
-        int colours;
-        const char* why;
-    };
-    const Case cases[] = {{1, "one colour"}, {3, "the graph's three"}, {256, "a full palette"},
-                          {257, "a palette and the pane's background"}, {5000, "more than any palette"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        QImage picture(97, 61, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const int n = (y * picture.width() + x) * 7919 % c.colours;
-                picture.setPixel(x, y, qRgb(n & 0xFF, (n >> 8) * 40, 255 - (n & 0xFF)));
-            }
-        const QImage back = QImage::fromData(PngBytes(picture), "PNG").convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(back, picture);
-    }
-}
-
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/cli.h"
 
 #include "app/cli_run.h"
-#include "app/table_reader.h"
+#include "support/table_reader.h"
 #include "support/temp_files.h"
 
 #include <QDir>

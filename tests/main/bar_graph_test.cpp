@@ -38,7 +38,7 @@ protected:
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t{Stride} * GraphHeight, 0xDEADBEEF);
 
     void Draw(const ByteHistogram& counts, std::int64_t maxCount) {
-        DrawGraphPixels(counts, maxCount, pixels.data(), GraphWidth, GraphHeight, Stride);
+        DrawGraphPixels(counts, maxCount, {pixels.data(), GraphWidth, GraphHeight, Stride});
     }
     std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * Stride + std::size_t(x)]; }
     // The first red row of a column from the top, or GraphHeight when the column has none.
@@ -65,7 +65,9 @@ TEST_F(GraphPixels, BarsStandOnTheBottomRowInOddColumns) {
         const int x = BarColumn(c.value);
         EXPECT_EQ(FirstRedRow(x), c.firstRed);
         for (int y = c.firstRed; y < GraphHeight; ++y) ASSERT_EQ(At(x, y), BarColor) << "row " << y;
-        if (c.firstRed > 0) EXPECT_EQ(At(x, c.firstRed - 1), GraphBackground);
+        if (c.firstRed > 0) {
+            EXPECT_EQ(At(x, c.firstRed - 1), GraphBackground);
+        }
     }
     for (const int x : {0, 2, 130, 512, 513, 514}) {
         SCOPED_TRACE(x);
@@ -78,7 +80,7 @@ TEST_F(GraphPixels, BarsStandOnTheBottomRowInOddColumns) {
 TEST_F(GraphPixels, ShortBitmapClipsTheBarTop) {
     ByteHistogram counts{};
     counts[3] = 10;
-    DrawGraphPixels(counts, 10, pixels.data(), 20, 20, Stride);  // bar of 5 in a 20-row bitmap
+    DrawGraphPixels(counts, 10, {pixels.data(), 20, 20, Stride});  // bar of 5 in a 20-row bitmap
     EXPECT_EQ(At(BarColumn(3), 14), BarColor);
     EXPECT_EQ(At(BarColumn(3), 13), GraphBackground);
     EXPECT_EQ(At(20, 19), 0xDEADBEEF) << "nothing beyond the given width";
@@ -90,7 +92,7 @@ TEST(ComposePaintBox, GraphLandsTwoPixelsInAndIsCutAtTheFarEdges) {
     std::vector<std::uint32_t> graph(W * H);
     for (int i = 0; i < W * H; ++i) graph[std::size_t(i)] = 0xFF000000u | std::uint32_t(i + 1);
     std::vector<std::uint32_t> out(W * H, 0);
-    ComposePaintBoxPixels(graph.data(), W, H, W, out.data(), W, H, W);
+    ComposePaintBoxPixels({graph.data(), W, H, W}, {out.data(), W, H, W});
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
@@ -99,7 +101,7 @@ TEST(ComposePaintBox, GraphLandsTwoPixelsInAndIsCutAtTheFarEdges) {
         }
 
     std::vector<std::uint32_t> none(W * H, 0);
-    ComposePaintBoxPixels(nullptr, 0, 0, 0, none.data(), W, H, W);
+    ComposePaintBoxPixels({}, {none.data(), W, H, W});
     for (const std::uint32_t pixel : none) EXPECT_EQ(pixel, PanelColor) << "no graph: the panel alone";
 }
 

@@ -5,8 +5,8 @@
 #include "main/main_window_fixture.h"
 
 #include "app/cli_args.h"
-#include "app/file_access.h"
-#include "app/text_format.h"
+#include "core/file_access.h"
+#include "core/text_format.h"
 #include "support/odd_files.h"
 
 #include <QDir>

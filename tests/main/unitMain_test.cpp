@@ -5,7 +5,7 @@
 
 #include "about/unitAbout.h"
 #include "pattern/unitPattern.h"
-#include "app/file_access.h"
+#include "core/file_access.h"
 
 #include <QApplication>
 #include <QDir>

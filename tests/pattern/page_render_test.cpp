@@ -15,6 +15,7 @@ struct Picture {
     std::vector<std::uint32_t> pixels;
     Picture(int w, int h) : width(w), height(h), stride(w + 2), pixels(static_cast<std::size_t>(stride) * h, Unpainted) {}
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * stride + x]; }
+    PixelView View() { return {pixels.data(), width, height, stride}; }
 };
 
 std::uint32_t Gray(std::uint8_t v) { return ToRgb32(PaletteForItem(4)[v]); }
@@ -46,7 +47,7 @@ TEST(RenderPage, CellsExactNoGapsNothingPastTheLastByte) {
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
         const PageLayout layout{c.cellSize, c.gridCols, c.gridRows, 0, false};
         Picture picture(c.width, c.height);
-        RenderPage(bytes, layout, PaletteForItem(4), picture.pixels.data(), picture.stride);
+        RenderPage(bytes, layout, PaletteForItem(4), picture.View());
         int wrong = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < picture.stride; ++x) {
@@ -63,7 +64,7 @@ TEST(RenderPage, ColoursComeFromTheGivenPalette) {
     const std::vector<std::uint8_t> bytes = {0, 127, 255};
     const PageLayout layout{2, 3, 1, 3, true};
     Picture picture(6, 2);
-    RenderPage(bytes, layout, PaletteForItem(1), picture.pixels.data(), picture.stride);  // RYG
+    RenderPage(bytes, layout, PaletteForItem(1), picture.View());  // RYG
     EXPECT_EQ(picture.At(1, 1), 0xFFFF0000u);  // 0: red
     EXPECT_EQ(picture.At(2, 0), 0xFFFFFE00u);  // 127: (255, 254, 0)
     EXPECT_EQ(picture.At(5, 1), 0xFF00FF00u);  // 255: green
@@ -72,7 +73,7 @@ TEST(RenderPage, ColoursComeFromTheGivenPalette) {
 TEST(RenderRow, PaintsOnlyItsRow) {
     const std::vector<std::uint8_t> bytes = {10, 20};
     Picture picture(8, 8);
-    RenderRow(bytes, 1, 4, ToPixelTable(PaletteForItem(4)), picture.pixels.data(), picture.stride);
+    RenderRow(bytes, 1, 4, ToPixelTable(PaletteForItem(4)), picture.View());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             SCOPED_TRACE(testing::Message() << x << ", " << y);

@@ -75,7 +75,7 @@ TEST(ToRgb32, SwapsRedAndBlueAndMakesItOpaque) {
 TEST(DrawLegendPixels, OneColumnPerValueAllRowsAlikeWithinStride) {
     const int stride = LegendWidth + 3;  // padding after each row must stay untouched
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(stride) * LegendHeight, 0x12345678u);
-    DrawLegendPixels(Palettes()[Ryg], pixels.data(), stride);
+    DrawLegendPixels(Palettes()[Ryg], {pixels.data(), LegendWidth, LegendHeight, stride});
     for (int row = 0; row < LegendHeight; ++row) {
         SCOPED_TRACE(row);
         const std::uint32_t* line = pixels.data() + row * stride;

@@ -6,7 +6,7 @@
 
 #include "pattern/pattern_window_fixture.h"
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 #include "forms/screen_cursor.h"
 #include "support/odd_files.h"
 

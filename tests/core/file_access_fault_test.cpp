@@ -2,7 +2,7 @@
 // path names, the answer comes at once: only regular files open, and a directory, a
 // dangling or looping link counts as no file at all.
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>

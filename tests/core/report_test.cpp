@@ -1,6 +1,6 @@
-#include "app/cli_report.h"
+#include "core/report.h"
 
-#include "app/table_reader.h"
+#include "support/table_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // Summary figures of a byte histogram, the ones analysts compare files by. No GUI; a
 // pure function of the 256 counts, so it needs no second pass over the file.
 
-#include "main/byte_count.h"
+#include "core/byte_histogram.h"
 
 #include <cstdint>
 #include <optional>

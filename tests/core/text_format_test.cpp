@@ -1,4 +1,4 @@
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,30 @@ TEST(Pad3, ZeroPadsToThreeDigitsSignInFront) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(Pad3(c.value), QString::fromLatin1(c.expected));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Only '/' separates folders: ':' and '\' are ordinary characters of a Linux file name.
+TEST(PathParts, FolderEndsAtTheLastSlashOnly) {
+    struct Case { const char* path; const char* folder; const char* name; };
+    const Case cases[] = {
+        {"/data/scan 12:30.bin", "/data/", "scan 12:30.bin"},
+        {"/data/back\\slash.bin", "/data/", "back\\slash.bin"},
+        {"C:name", "", "C:name"},
+        {"plain", "", "plain"},
+        {"/", "/", ""},
+        {"/top", "/", "top"},
+        {"dir/sub/", "dir/sub/", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FolderPart(c.path), c.folder);
+        EXPECT_EQ(FileNamePart(c.path), c.name);
     }
 }
 

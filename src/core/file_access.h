@@ -16,6 +16,11 @@
 // Size from the directory entry, without opening the file; -1 when there is no entry.
 [[nodiscard]] std::int64_t FileSizeOf(const std::string& path);
 
+// Why `path` cannot be read as a regular file ("No such file or directory", "is a
+// directory", "is not a regular file", or the system's reason); empty when it can.
+// Only opens with O_NONBLOCK, so a FIFO never blocks.
+[[nodiscard]] std::string InputProblem(const std::string& path);
+
 // An open regular file, read with positioned reads (safe to share between threads).
 class ReadOnlyFile {
 public:

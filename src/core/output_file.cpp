@@ -1,4 +1,6 @@
-#include "app/cli_files.h"
+#include "core/output_file.h"
+
+#include "core/text_format.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,30 +15,7 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-std::string InputProblem(const std::string& path) {
-    struct stat info {};
-    if (path.empty()) return SystemReason(ENOENT);
-    if (::stat(path.c_str(), &info) != 0) return SystemReason(errno);
-    if (S_ISDIR(info.st_mode)) return "is a directory";
-    if (!S_ISREG(info.st_mode)) return "is not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return SystemReason(errno);
-    ::close(fd);
-    return {};
-}
 
 PendingFile::PendingFile(std::string path) : path(std::move(path)) {}
 
@@ -59,7 +38,7 @@ std::string PendingFile::Open() {
     // sure the temporary name was nobody's file before.
     static std::atomic<int> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = FolderOf(target) + "/." + FileNameOf(target) + ".tmp" + std::to_string(::getpid()) + "-" +
+        temporary = std::string(FolderPart(target)) + "." + std::string(FileNamePart(target)) + ".tmp" + std::to_string(::getpid()) + "-" +
                     std::to_string(serial++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

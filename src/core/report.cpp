@@ -1,6 +1,7 @@
-#include "app/cli_report.h"
+#include "core/report.h"
 
-#include "app/text_format.h"
+#include "core/byte_stats.h"
+#include "core/text_format.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/text_format.h"
+#include "core/text_format.h"
 
 #include <QFile>
 
@@ -48,7 +48,7 @@ QChar Cp1252Char(std::uint8_t value) {
 }
 
 std::string_view FolderPart(std::string_view path) {
-    const std::size_t last = path.find_last_of("/\\:");
+    const std::size_t last = path.find_last_of('/');
     return last == std::string_view::npos ? std::string_view{} : path.substr(0, last + 1);
 }
 

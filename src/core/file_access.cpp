@@ -1,7 +1,8 @@
-#include "app/file_access.h"
+#include "core/file_access.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -101,4 +102,16 @@ std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+std::string InputProblem(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) return std::strerror(ENOENT);
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "is a directory";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
 }

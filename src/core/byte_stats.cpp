@@ -1,4 +1,4 @@
-#include "app/cli_stats.h"
+#include "core/byte_stats.h"
 
 #include <cmath>
 

@@ -23,7 +23,8 @@
 // (81h, 8Dh, 8Fh, 90h, 9Dh) map to the C1 control of the same number, as Windows does.
 [[nodiscard]] QChar Cp1252Char(std::uint8_t value);
 
-// Folder part of a path: up to and including its last '/', '\' or ':'; empty if none.
+// Folder part of a path: up to and including its last '/'; empty if none. Only '/' separates
+// folders here: ':' and '\' are ordinary characters in a name.
 [[nodiscard]] std::string_view FolderPart(std::string_view path);
 
 // File-name part of a path: what follows the folder part.

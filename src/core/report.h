@@ -1,14 +1,15 @@
 #pragma once
-// The text the headless command line prints for --counts and --stats: CSV, TSV or JSON.
+// The tables of counts and statistics as CSV, TSV or JSON: what the command line prints for
+// --counts and --stats and what the main window's "Copy counts" puts on the clipboard.
 // No GUI, no I/O: the whole text is returned, so a failure half-way prints nothing.
 
-#include "app/cli_args.h"
-#include "app/cli_stats.h"
-#include "main/byte_count.h"
+#include "core/byte_histogram.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+enum class OutputFormat { Csv, Tsv, Json };
 
 struct FileReport {
     std::string path;        // raw bytes, as given on the command line

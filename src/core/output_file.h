@@ -1,14 +1,9 @@
 #pragma once
-// File-system helpers of the headless command line: why an input cannot be read, and
-// output files that appear whole or not at all. Paths are raw bytes. No GUI.
+// Output files that appear whole or not at all: written beside their target under a
+// temporary name and renamed over it only when complete. Paths are raw bytes. No GUI.
 
 #include <span>
 #include <string>
-
-// Why `path` cannot be read as a regular file ("No such file or directory", "is a
-// directory", "is not a regular file", or the system's reason); empty when it can.
-// Only opens with O_NONBLOCK, so a FIFO never blocks.
-[[nodiscard]] std::string InputProblem(const std::string& path);
 
 // An output file written beside its target under a temporary name and renamed over the
 // target only by Commit(), so a failed run leaves no partial or stray file behind. A link

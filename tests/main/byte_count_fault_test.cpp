@@ -2,7 +2,7 @@
 // names, and files that another program changes while they are being counted. The count
 // must answer at once, never read forever, and count exactly the bytes it was given.
 
-#include "app/file_access.h"
+#include "core/file_access.h"
 #include "main/byte_count.h"
 #include "support/odd_files.h"
 
