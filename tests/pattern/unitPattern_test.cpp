@@ -194,8 +194,10 @@ TEST_F(PatternWindow, EveryHintUsesTheBigBoldFontAndTheShortDelay) {
 
 TEST_F(PatternWindow, DestroyingTheWindowRestoresTheDefaultCursor) {
     SetScreenCursor(Qt::CrossCursor);
+    EXPECT_EQ(frmPattern, frm.get());
     frm.reset();
     EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+    EXPECT_EQ(frmPattern, nullptr) << "no reference to a destroyed window";
     frm = std::make_unique<TfrmPattern>();
 }
 
