@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with no display (Qt's offscreen platform):
-#   1. Release build, whole test suite;
+# Sets up, builds in Release (build/release, reused, so after an edit only what changed is
+# rebuilt) and runs the whole test suite with no display (Qt's offscreen platform).
+#
+# scripts/test.sh --full, as CI runs it, goes on with:
 #   2. scripted GUI sessions of that build under valgrind's memcheck (scripts/memcheck.sh);
 #   3. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize);
 #   4. the libFuzzer targets (clang, build/fuzz), each for a short fixed time over its corpus.
-# QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 15; 0 skips the fuzzing);
+# There QUARVEL_FUZZ_SECONDS sets the time per fuzz target (default 15; 0 skips the fuzzing) and
 # QUARVEL_TEST_STAGES picks stages (default "release memcheck sanitize fuzz").
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+full=""
+if [ "$*" = --full ]; then
+    full="--full"
+    stages="${QUARVEL_TEST_STAGES:-release memcheck sanitize fuzz}"
+elif [ $# -eq 0 ]; then
+    [ -z "${QUARVEL_TEST_STAGES:-}" ] || echo "QUARVEL_TEST_STAGES only counts with --full; running the suite" >&2
+    stages="release"
+else
+    echo "usage: scripts/test.sh [--full]" >&2
+    exit 2
+fi
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 started=$SECONDS
 stage() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
-wanted() { [[ " ${QUARVEL_TEST_STAGES:-release memcheck sanitize fuzz} " == *" $1 "* ]]; }
+wanted() { [[ " $stages " == *" $1 "* ]]; }
 
 if wanted release || wanted memcheck; then
     stage "Release build and tests"
-    source "$root/scripts/setup.sh" Release
+    source "$root/scripts/setup.sh" Release $full
     if wanted release; then ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"; fi
     if wanted memcheck; then
         stage "Memcheck of GUI sessions"
@@ -32,17 +45,15 @@ export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressio
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if wanted sanitize; then
     stage "Sanitizer build and tests"
-    source "$root/scripts/setup.sh" Sanitize
+    source "$root/scripts/setup.sh" Sanitize $full
     ctest --test-dir "$QUARVEL_BUILD_DIR" --output-on-failure -j"$jobs"
 fi
 
 fuzz_seconds="${QUARVEL_FUZZ_SECONDS:-15}"
 if wanted fuzz && [ "$fuzz_seconds" -gt 0 ]; then
     stage "Fuzz targets"
-    fuzz_dir="$root/build/fuzz"
-    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUARVEL_FUZZ=ON -DQUARVEL_TESTS=OFF >/dev/null
-    cmake --build "$fuzz_dir" -j"$jobs" --target quarvel_fuzzers
+    source "$root/scripts/setup.sh" Fuzz $full
+    fuzz_dir="$QUARVEL_BUILD_DIR"
     # New inputs go to a scratch folder, so the checked-in corpus only changes by hand; a
     # failing input is kept in build/fuzz/artifacts for the fuzzer to replay.
     scratch="$(mktemp -d)"
@@ -68,3 +79,4 @@ if wanted fuzz && [ "$fuzz_seconds" -gt 0 ]; then
     done
 fi
 stage "All tests passed"
+[ -n "$full" ] || echo "(scripts/test.sh --full adds memcheck, the sanitizer build and fuzzing)"
