@@ -82,18 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!parsed.error.empty());
     }
 
-    // The desktop program's choice: the first argument, or the one after a leading "--".
-    bool optionFirst = false;
-    for (const std::string& arg : args) {
-        if (arg == "--") break;
-        if (!arg.empty() && arg.front() == '-') {
-            optionFirst = true;
-            break;
-        }
+    // Headless with a leading option, or one of the command line's own before "--"; else
+    // the desktop program with the first argument, or the one after a leading "--".
+    bool headless = !args.empty() && args.front() != "--" && args.front().size() > 1 && args.front().front() == '-';
+    for (std::size_t i = 0; i < args.size() && !headless && !(i == 0 && args[0] == "--"); ++i) {
+        if (args[i] == "--") break;
+        headless = IsCommandLineOption(args[i]);
     }
-    FUZZ_CHECK(WantsCommandLine(args) == optionFirst);
+    FUZZ_CHECK(WantsCommandLine(args) == headless);
     const std::string desktop = DesktopArgument(args);
     if (!args.empty() && args.front() == "--") FUZZ_CHECK(desktop == (args.size() > 1 ? args[1] : std::string()));
+    else if (!args.empty() && args.front() == "-") FUZZ_CHECK(desktop.empty());
     else FUZZ_CHECK(desktop == (args.empty() ? std::string() : args.front()));
 
     for (const std::string& arg : args) CheckByteNumber(arg);

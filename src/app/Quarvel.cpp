@@ -11,9 +11,23 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A platform named by the user is Qt's to judge; otherwise a window needs X11 or Wayland.
+bool DisplayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Taken before anything else; the bytes stay exactly as given so that a name which is
@@ -21,6 +35,13 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (WantsCommandLine(args)) return RunCommandLine(args, std::cout, std::cerr);
     const std::string firstArgument = DesktopArgument(args);
+    // Without a display Qt would abort with a core dump; say what is wrong instead.
+    if (!DisplayAvailable()) {
+        std::cerr << "quarvel: cannot open a window: no display "
+                     "(set DISPLAY, or use --counts, --stats or --export-... without one)"
+                  << std::endl;
+        return ExitFileError;
+    }
 
     // Qt sees only the program name: every argument left is a file name, and one such as
     // "-style" after "--" must not be taken for one of Qt's own options.

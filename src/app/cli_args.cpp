@@ -222,10 +222,21 @@ private:
 
 ParseResult ParseArguments(const std::vector<std::string>& args) { return Parser(args).Run(); }
 
+bool IsCommandLineOption(const std::string& arg) {
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    return std::any_of(KnownOptions.begin(), KnownOptions.end(), [&](const OptionName& o) {
+        return o.name == name && (equals == std::string::npos || o.takes == Takes::Value);
+    });
+}
+
 bool WantsCommandLine(const std::vector<std::string>& args) {
+    if (args.empty() || args.front() == "--") return false;
+    const std::string& first = args.front();
+    if (first.size() > 1 && first.front() == '-') return true;
     for (const std::string& arg : args) {
         if (arg == "--") return false;
-        if (!arg.empty() && arg.front() == '-') return true;
+        if (IsCommandLineOption(arg)) return true;
     }
     return false;
 }
@@ -233,6 +244,7 @@ bool WantsCommandLine(const std::vector<std::string>& args) {
 std::string DesktopArgument(const std::vector<std::string>& args) {
     if (args.empty()) return {};
     if (args.front() == "--") return args.size() > 1 ? args[1] : std::string{};
+    if (args.front() == "-") return {};  // no file is called "-" here: it names none
     return args.front();
 }
 

@@ -46,12 +46,17 @@ struct ParseResult {
 // With --help or --version nothing else is checked beyond the options being known.
 [[nodiscard]] ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// True when an argument before the first "--" starts with '-': the program then runs
-// headless and never brings up a window.
+// True when the program runs headless and never brings up a window: the first argument
+// starts with '-' (but is neither "-" nor "--"), or an argument before the first "--" is
+// one of the command line's own options ("--counts", "--format=json", "-V", ...).
+// Otherwise the desktop program starts and looks at its first argument only.
 [[nodiscard]] bool WantsCommandLine(const std::vector<std::string>& args);
 
+// True when `arg` is one of the command line's options, alone or as "--name=value".
+[[nodiscard]] bool IsCommandLineOption(const std::string& arg);
+
 // The file the desktop program opens: the first argument, or the one after a leading
-// "--" (so a file called "-name" can be opened); empty when there is none.
+// "--" (so a file called "-name" can be opened); empty when there is none or it is "-".
 [[nodiscard]] std::string DesktopArgument(const std::vector<std::string>& args);
 
 // Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits).

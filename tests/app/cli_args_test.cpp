@@ -142,7 +142,7 @@ TEST(ParseArguments, Refusals) {
     }
 }
 
-TEST(WantsCommandLine, AnyDashBeforeTheSeparator) {
+TEST(WantsCommandLine, ALeadingOptionOrAnOwnOptionBeforeTheSeparator) {
     struct Case {
         Args args;
         bool headless;
@@ -156,8 +156,17 @@ TEST(WantsCommandLine, AnyDashBeforeTheSeparator) {
         {{"--"}, false, ""},
         {{"a.bin", "--", "--counts"}, false, "a.bin"},
         {{"--counts", "a.bin"}, true, ""},
-        {{"a.bin", "-x"}, true, ""},
-        {{"-"}, true, ""},
+        {{"--bogus"}, true, ""},
+        {{"-v", "a.bin"}, true, ""},
+        {{"a.bin", "-v"}, false, "a.bin"},
+        {{"a.bin", "-x", "--whatever"}, false, "a.bin"},
+        {{"a.bin", "--counts"}, true, ""},
+        {{"a.bin", "-V"}, true, ""},
+        {{"a.bin", "--format=json"}, true, ""},
+        {{"a.bin", "--counts=1"}, false, "a.bin"},
+        {{"-"}, false, ""},
+        {{"-", "--stats"}, true, ""},
+        {{"-", "a.bin"}, false, ""},
         {{""}, false, ""},
     };
     for (const Case& c : cases) {

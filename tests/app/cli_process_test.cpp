@@ -80,6 +80,38 @@ TEST(QuarvelProcess, ExitStatuses) {
     }
 }
 
+// Only the first argument decides what starts, unless an option of the command line comes
+// before "--"; the desktop program, with no display to open its window on, says so.
+TEST(QuarvelProcess, WhatStartsForAnArgumentList) {
+    FixtureDir dir;
+    const QString path = QString::fromStdString(dir.Write("a.bin", "AAB"));
+    const QByteArray noDisplay =
+        "quarvel: cannot open a window: no display (set DISPLAY, or use --counts, --stats or --export-... without one)\n";
+    struct Case {
+        QStringList args;
+        int status;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {{}, ExitFileError, true},
+        {{path}, ExitFileError, true},
+        {{path, QStringLiteral("-v")}, ExitFileError, true},
+        {{path, QStringLiteral("second"), QStringLiteral("--bogus")}, ExitFileError, true},
+        {{QStringLiteral("-")}, ExitFileError, true},
+        {{QStringLiteral("--"), QStringLiteral("-name")}, ExitFileError, true},
+        {{path, QStringLiteral("--"), QStringLiteral("--counts")}, ExitFileError, true},
+        {{path, QStringLiteral("--counts")}, ExitSuccess, false},
+        {{QStringLiteral("-v"), path}, ExitUsageError, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Start(c.args);
+        ASSERT_TRUE(run.finished) << "no hang and no crash";
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err == noDisplay, c.desktop) << run.err.toStdString();
+    }
+}
+
 TEST(QuarvelProcess, ANameWithALeadingDashAfterTheSeparator) {
     FixtureDir dir;
     dir.Write(QStringLiteral("-name"), "xyz");
