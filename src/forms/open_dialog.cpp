@@ -16,7 +16,7 @@ void KeepDialogStateOutOfUserFiles() {
     (void)done;
 }
 
-QByteArray ChooseFileWithDialog(QWidget* parent, const OpenRequest& request) {
+QByteArray ChooseFileWithDialog(QWidget* parent, OpenRequest& request) {
     KeepDialogStateOutOfUserFiles();
     QFileDialog dialog(parent, request.title, request.startFolder);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is reported by the caller
@@ -24,7 +24,10 @@ QByteArray ChooseFileWithDialog(QWidget* parent, const OpenRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(request.filters);
-    if (!request.filters.isEmpty()) dialog.selectNameFilter(request.filters.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (!request.filters.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter.isEmpty() ? request.filters.first() : request.selectedFilter);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    request.selectedFilter = dialog.selectedNameFilter();
+    if (!accepted || dialog.selectedFiles().isEmpty()) return {};
     return QFile::encodeName(dialog.selectedFiles().first());
 }

@@ -138,6 +138,7 @@ OpenRequest TfrmMain::DialogRequest() const {
     // After a command-line start every dialog opens in that file's folder; otherwise
     // where the last chosen file lay.
     request.startFolder = CurrentDir.empty() ? lastChosenFolder : PathToText(CurrentDir);
+    request.selectedFilter = lastFilter.isEmpty() ? request.filters.first() : lastFilter;
     return request;
 }
 
@@ -151,7 +152,9 @@ void TfrmMain::btnOpenClick(QObject*) {
 }
 
 QByteArray TfrmMain::AskForFile() {
-    const QByteArray chosen = chooseFile ? chooseFile(this, DialogRequest()) : QByteArray();
+    OpenRequest request = DialogRequest();
+    const QByteArray chosen = chooseFile ? chooseFile(this, request) : QByteArray();
+    lastFilter = request.selectedFilter;
     // The dialog remembers the folder of whatever was chosen in it, found or not.
     if (!chosen.isEmpty()) lastChosenFolder = PathToText(FolderPart(chosen.toStdString()));
     return chosen;
@@ -164,6 +167,7 @@ void TfrmMain::OpenChosenFile(const std::string& path) {
         return;
     }
     CurrentFile = path;
+    ++FileChoices;
     // 64 bits: a file of 2 GiB and more shows its real size.
     CurrentSize = FileSizeOf(path);
     PatternPage = 0;
@@ -175,6 +179,11 @@ void TfrmMain::OpenChosenFile(const std::string& path) {
     lblFileName->setToolTip(QStringLiteral("Open file..."));
     lblFileName->setText(PathToText(path));
     if (GraphDrawn) EraseGraph();
+    // The counts are the previous file's: no read-out, no copy and no save until this one
+    // has been counted.
+    CountsValid = false;
+    graphOfCurrentFile = false;
+    UpdateGraphMenu();
     btnAna->setEnabled(true);
     btnAna->setFocus();
     for (QWidget* control : {static_cast<QWidget*>(btnPattern), static_cast<QWidget*>(cbxNo00),
@@ -262,6 +271,7 @@ void TfrmMain::btnAnaClick(QObject*) {
     }
     MaxCount = result.maxCount;
     CountsValid = true;
+    graphOfCurrentFile = true;
     DrawGraph();
     UpdateGraphMenu();
     lblByte->setVisible(true);
@@ -292,7 +302,7 @@ void TfrmMain::EraseGraph() {
 
 void TfrmMain::UpdateGraphMenu() {
     mnuCopyCounts->setEnabled(CountsValid);
-    mnuSaveGraph->setEnabled(GraphDrawn);
+    mnuSaveGraph->setEnabled(GraphDrawn && graphOfCurrentFile);
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {
@@ -323,7 +333,7 @@ void TfrmMain::mnuCopyCountsClick(QObject*) {
 }
 
 void TfrmMain::mnuSaveGraphClick(QObject*) {
-    if (!GraphDrawn || !chooseSaveFile) return;
+    if (!GraphDrawn || !graphOfCurrentFile || !chooseSaveFile) return;
     const QString path = chooseSaveFile(this, GraphSaveRequest());
     if (path.isEmpty()) return;  // cancelled: nothing is written
     if (const QString problem = SaveGraph(path); !problem.isEmpty())

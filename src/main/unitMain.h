@@ -93,7 +93,11 @@ private:
     bool CountsValid = false;
     QImage GraphBitmap;
     bool GraphDrawn = false;
+    // The graph shown is of the file in work: false from the choice of a file until its
+    // first count succeeds, so the menu never saves another file's graph under its name.
+    bool graphOfCurrentFile = false;
 
     QString lastChosenFolder;  // where the next dialog starts when no command-line folder is set
+    QString lastFilter;        // the file type chosen in the dialog, for the window's life (never stored)
     bool centred = false;
 };

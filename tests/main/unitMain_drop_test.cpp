@@ -124,7 +124,7 @@ TEST_F(Dropping, TakesTheFirstLocalFileAsTheDialogWould) {
             EXPECT_EQ(outcome.seen.icon, QMessageBox::Warning);
         }
         EXPECT_EQ(frm.Counts(), counts) << "dropping never counts";
-        EXPECT_TRUE(frm.HasValidCounts());
+        EXPECT_EQ(frm.HasValidCounts(), c.result != Result::Taken) << "a file taken has not been counted yet";
         if (c.result == Result::Taken) {
             EXPECT_EQ(CurrentFile, c.taken);
             EXPECT_EQ(frm.windowTitle(), QStringLiteral(" Quarvel - File size = %1 bytes").arg(QLatin1String(c.size)));

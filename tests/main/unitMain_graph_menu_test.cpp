@@ -84,20 +84,22 @@ std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b, bool bes
 TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     const std::string counted = files.Write("counted", MixedBytes());
     const std::string empty = files.Write("empty", QByteArray());
-    struct Case { std::string start; bool removeAndRecount; bool copy, save; const char* why; };
+    struct Case { std::string start; bool chooseAnother, recountRemoved; bool copy, save; const char* why; };
     const Case cases[] = {
-        {"", false, false, false, "no file yet"},
-        {counted, false, true, true, "counted and drawn"},
-        {empty, false, true, false, "counted, but nothing to draw"},
-        {counted, true, false, true, "a failed count: no counts, the old graph stays"},
+        {"", false, false, false, false, "no file yet"},
+        {counted, false, false, true, true, "counted and drawn"},
+        {empty, false, false, true, false, "counted, but nothing to draw"},
+        {counted, true, false, false, false, "another file chosen: the graph and counts are not its own"},
+        {counted, true, true, false, false, "another file whose count failed"},
+        {"", false, true, false, true, "a failed count of the same file: no counts, its graph stays"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ResetSharedState();
-        TfrmMain frm(c.start);
-        if (c.removeAndRecount) {
-            const std::string gone = files.Write("gone", QByteArray("AB"));
-            Open(frm, gone);
+        const std::string gone = files.Write("gone", QByteArray("AB"));
+        TfrmMain frm(c.start.empty() && c.recountRemoved ? gone : c.start);
+        if (c.chooseAnother) Open(frm, gone);
+        if (c.recountRemoved) {
             QFile::remove(QString::fromStdString(gone));
             ASSERT_EQ(Analyze(frm).count, 1);
         }

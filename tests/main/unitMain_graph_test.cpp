@@ -73,7 +73,7 @@ TEST_F(Graph, ChoosingAnotherFileWipesItToThePanelColour) {
     for (int y = 2; y < BoxHeight; ++y)
         for (int x = 2; x < BoxWidth; ++x) ASSERT_EQ(picture.pixel(x, y), Silver) << x << "," << y;
     EXPECT_EQ(frm.CountMaximum(), 0);
-    EXPECT_TRUE(frm.HasValidCounts()) << "the old counts stay until the next count";
+    EXPECT_FALSE(frm.HasValidCounts()) << "the old counts are not the new file's: no read-out until it is counted";
 
     Analyze(frm);
     EXPECT_EQ(FirstRedRow(PaintBoxPicture(frm), 2 * 'z' + 3), 16) << "the next count draws again";
@@ -139,6 +139,22 @@ TEST_F(Readout, MouseOverTheGraphNamesValueCharacterAndCount) {
         EXPECT_EQ(LabelAfterMove(frm, c.at),
                   QString::fromUtf16(c.expected.data(), static_cast<qsizetype>(c.expected.size())));
     }
+}
+
+// From the choice of another file until its count succeeds, the read-out has no counts
+// of the file in work and does nothing.
+TEST_F(Readout, AnotherFileChosenIsNotReadOutBeforeItIsCounted) {
+    const std::string first = files.Write("first", QByteArray(40, 'e'));
+    const std::string second = files.Write("second", QByteArray(7, 'e'));
+    TfrmMain frm(first);
+    Show(frm);
+    const QPoint overE(2 * ('e' + 1), 100);  // the columns of bar 'e'
+    const QString counted = LabelAfterMove(frm, overE);
+    EXPECT_TRUE(counted.endsWith(QStringLiteral("Count: 40"))) << counted.toStdString();
+    Open(frm, second);
+    EXPECT_EQ(LabelAfterMove(frm, overE + QPoint(0, 5)), counted) << "the label keeps its text";
+    Analyze(frm);
+    EXPECT_TRUE(LabelAfterMove(frm, overE).endsWith(QStringLiteral("Count: 7")));
 }
 
 TEST_F(Readout, WithoutValidCountsTheLabelKeepsItsText) {

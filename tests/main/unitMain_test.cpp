@@ -181,6 +181,52 @@ TEST_F(ChoosingAFile, DialogAsksForAnyFileAndStartsWhereItShould) {
     for (const OpenRequest& r : requests) EXPECT_EQ(r.startFolder, filesFolder) << "always the command-line folder";
 }
 
+// The dialog is one object for the window's life: the file type chosen stays chosen, in
+// memory only, so a new window starts at "All Files" again.
+TEST_F(ChoosingAFile, FileTypeStaysAsChosenForTheWindowsLife) {
+    const QString all = QStringLiteral("All Files (*)");
+    const QString text = QStringLiteral("Text Files (*.txt *.doc *.nfo)");
+    std::vector<QString> offered;
+    const auto chooseText = [&](QWidget*, OpenRequest& request) {
+        offered.push_back(request.selectedFilter);
+        request.selectedFilter = text;
+        return QByteArray();
+    };
+    TfrmMain frm("");
+    frm.chooseFile = chooseText;
+    AnswerBoxes([&] { Find<QPushButton>(frm, "btnOpen")->click(); });
+    AnswerBoxes([&] { Find<QPushButton>(frm, "btnOpen")->click(); });
+    TfrmMain fresh("");
+    fresh.chooseFile = chooseText;
+    AnswerBoxes([&] { Find<QPushButton>(fresh, "btnOpen")->click(); });
+    EXPECT_EQ(offered, (std::vector<QString>{all, text, all}));
+}
+
+// Only '/' separates folders: ':' and '\' are parts of the name.
+TEST_F(ChoosingAFile, ColonsAndBackslashesBelongToTheName) {
+    for (const QString& name : {QStringLiteral("scan 12:30.bin"), QStringLiteral("back\\slash.bin")}) {
+        SCOPED_TRACE(name.toStdString());
+        ResetSharedState();
+        requests.clear();
+        const auto started = std::make_unique<TfrmMain>(files.Write(name, "1"));
+        EXPECT_EQ(CurrentDir, QFile::encodeName(files.Folder()).toStdString() + "/");
+        Open(*started, "");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].startFolder, files.Folder() + QLatin1Char('/'));
+    }
+}
+
+// The pattern window learns of every file chosen, and of nothing else.
+TEST_F(ChoosingAFile, EveryChoiceIsToldToThePatternWindow) {
+    TfrmMain frm("");
+    const std::uint64_t before = FileChoices;
+    Open(frm, files.Write("a", "1"));
+    Open(frm, files.Write("a", "1"));
+    Open(frm, "");
+    Open(frm, files.PathOf("missing"));
+    EXPECT_EQ(FileChoices, before + 2) << "the same file chosen again counts, a cancel or a missing name not";
+}
+
 TEST_F(ChoosingAFile, CancelOrAMissingNameChangesNothing) {
     struct Case { std::string chosen; int boxes; const char* why; };
     const Case cases[] = {{"", 0, "cancelled"}, {files.PathOf("typed-but-missing"), 1, "a name that does not exist"}};

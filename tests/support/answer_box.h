@@ -2,16 +2,19 @@
 // Answers the next modal message box that `action` opens, and keeps what it said.
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 struct SeenBox {
     QString text;
     QString caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int count = 0;  // how many boxes were answered
+    std::vector<Qt::CursorShape> cursors;  // the application's cursor while each box was up
 };
 
 inline SeenBox AnswerBoxes(const std::function<void()>& action) {
@@ -23,6 +26,8 @@ inline SeenBox AnswerBoxes(const std::function<void()>& action) {
             seen.caption = box->windowTitle();
             seen.icon = box->icon();
             ++seen.count;
+            const QCursor* const cursor = QApplication::overrideCursor();
+            seen.cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
             box->accept();
         }
     });
