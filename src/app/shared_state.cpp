@@ -11,6 +11,7 @@ std::string CurrentDir;
 std::int64_t CurrentSize = 0;
 QString MainCaption;
 std::int64_t PatternPage = 0;
+std::uint64_t FileChoices = 0;
 const QString VersionText = QString::fromLatin1(QuarvelVersion);
 
 void ResetSharedState() {
@@ -19,4 +20,5 @@ void ResetSharedState() {
     CurrentSize = 0;
     MainCaption.clear();
     PatternPage = 0;
+    FileChoices = 0;
 }

@@ -20,6 +20,8 @@ extern std::string CurrentDir;      // folder of a command-line file; the open d
 extern std::int64_t CurrentSize;    // size of the file last chosen in the dialog
 extern QString MainCaption;         // the main window's designed caption, " Quarvel"
 extern std::int64_t PatternPage;    // offset in bytes of the first byte of the pattern page
+extern std::uint64_t FileChoices;   // files chosen in the main window so far; the pattern window
+                                    // lets go of bytes it loaded before the latest choice
 extern const QString VersionText;   // "0.80 beta"
 
 // Back to the values at program start; tests that build the windows again use it.

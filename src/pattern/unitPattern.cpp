@@ -66,9 +66,16 @@ QImage NewPicture(QSize size) {
     return picture;
 }
 
-void ShowNoMemory() {
-    ShowBox(QStringLiteral("Can\u00B4t allocate memory !"), ErrorCaption, QMessageBox::Critical);
+// A build's boxes: the arrow while a box is up (the hourglass would cover it, since the
+// application's cursor overrides every window's), after which the build ends.
+void ShowBuildError(const QString& text) {
+    SetScreenCursor(Qt::ArrowCursor);
+    ShowBox(text, ErrorCaption, QMessageBox::Critical);
 }
+
+void ShowNoMemory() { ShowBuildError(QStringLiteral("Can\u00B4t allocate memory !")); }
+
+void ShowNotFound() { ShowBuildError(QStringLiteral("File not found !")); }
 
 }  // namespace
 
@@ -188,6 +195,12 @@ void TfrmPattern::ReleasePatternData() {
     PatternLoaded = false;
 }
 
+void TfrmPattern::FollowFileChoice() {
+    if (!PatternLoaded || loadedChoice == FileChoices) return;
+    if (buildDepth > 0) releaseAfterBuild = true;  // the running build still draws from them
+    else ReleasePatternData();
+}
+
 void TfrmPattern::btnExitClick(QObject*) { close(); }
 
 // ---- the legend and the pane ----
@@ -232,19 +245,34 @@ void TfrmPattern::btnGoClick(QObject*) {
         PatternBusy = false;
         return;
     }
-    ++buildDepth;
+    FollowFileChoice();
+    for (bool again = true; again;) {
+        pageAskedDuringBuild = false;
+        ++buildDepth;
+        BuildPage();
+        EndBuild();
+        // Paging stopped that build: the page asked for is built now, so that the picture,
+        // the captions, the label and the read-out all tell of the same page.
+        again = pageAskedDuringBuild && buildDepth == 0 && isVisible();
+        if (again) {
+            StopRequested = false;
+            PatternBusy = true;
+        }
+    }
+}
+
+void TfrmPattern::BuildPage() {
     SetScreenCursor(Qt::WaitCursor);
     SetPaintBox1Hint(PaintBox1Hint, false);
     DiscardPicture();
     PatternBitmap = NewPicture(PaintBox1->size());
     const PaletteTable& palette = PaletteForItem(RadioGroup1Items->checkedId());
     Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
-    if (LoadPattern() && WorkOutGeometry()) {
+    if (LoadPattern() && WorkOutGeometry() && ReadPage()) {
         StartDrawing();
         RunCellLoop(palette);
         FinishBuild();
     }
-    EndBuild();
 }
 
 void TfrmPattern::DiscardPicture() {
@@ -261,7 +289,7 @@ bool TfrmPattern::LoadPattern() {
     PatternData = PatternSource(wholeFileLimit);
     switch (PatternData.Load(CurrentFile)) {
         case LoadStatus::CantOpen:
-            ShowBox(QStringLiteral("File not found !"), ErrorCaption, QMessageBox::Critical);
+            ShowNotFound();
             return false;
         case LoadStatus::NoMemory:
             ShowNoMemory();
@@ -271,7 +299,24 @@ bool TfrmPattern::LoadPattern() {
     }
     PatternSize = PatternData.Size();
     PatternLoaded = true;
+    PatternPath = CurrentFile;
+    loadedChoice = FileChoices;
+    // The captions name the file whose bytes are drawn.
+    PatternFileName = PathToText(FileNamePart(PatternPath));
     return true;
+}
+
+bool TfrmPattern::ReadPage() {
+    const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
+    pageData = PatternData.Page(PatternPage, cells);
+    // A page read from the file on its own that fails or comes back short is not the file:
+    // nothing of it is drawn, and the next build opens the file again.
+    const std::int64_t expected = std::clamp<std::int64_t>(PatternSize - PatternPage, 0, cells);
+    if (PatternData.WholeInMemory() || static_cast<std::int64_t>(pageData.size()) >= expected) return true;
+    pageData = {};
+    releaseAfterBuild = true;
+    ShowNotFound();
+    return false;
 }
 
 bool TfrmPattern::WorkOutGeometry() {
@@ -280,7 +325,9 @@ bool TfrmPattern::WorkOutGeometry() {
     if (!Layout.fits && !TooBigShown) {
         const QString text =
             TooBigText(Layout.gridCols, Layout.gridRows, Layout.pageBytes, PatternSize, QLocale().groupSeparator());
+        SetScreenCursor(Qt::ArrowCursor);
         ShowBox(text, QStringLiteral("Too big"), QMessageBox::Information);
+        SetScreenCursor(Qt::WaitCursor);  // the build goes on
         TooBigShown = true;
     }
     // A large file is read a page at a time; the room for a page is taken before drawing.
@@ -303,8 +350,8 @@ void TfrmPattern::StartDrawing() {
 void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
     const PageLayout page = Layout;  // events processed below may not change the page being drawn
     std::int64_t pos = PatternPage;
-    // Only this page's bytes: fewer where the file ends (or delivers less than it said).
-    const std::span<const std::uint8_t> bytes = PatternData.Page(pos, std::int64_t{page.gridCols} * page.gridRows);
+    // Only this page's bytes: fewer where the file ends (or, read whole, delivered less).
+    const std::span<const std::uint8_t> bytes = pageData;
     const PixelTable colours = ToPixelTable(palette);
     const QSize pictureSize = PatternBitmap.size();
     std::size_t done = 0;
@@ -351,6 +398,8 @@ void TfrmPattern::FinishBuild() {
 void TfrmPattern::EndBuild() {
     SetScreenCursor(Qt::ArrowCursor);
     PatternBusy = false;
+    pageData = {};
+    if (PatternLoaded && loadedChoice != FileChoices) releaseAfterBuild = true;
     if (--buildDepth == 0 && releaseAfterBuild) {
         releaseAfterBuild = false;
         ReleasePatternData();
@@ -361,6 +410,7 @@ void TfrmPattern::EndBuild() {
 
 void TfrmPattern::GoToPage(std::int64_t start) {
     PatternPage = start;
+    if (btnGo->text() == StopCaption) pageAskedDuringBuild = true;  // the click below stops the build
     btnGo->click();
 }
 
@@ -379,12 +429,14 @@ void TfrmPattern::HomeKeyPress() {
 // The last page is measured on the bytes in memory; once they are released (the window was
 // hidden) another file may be read by the next build, so End waits for it.
 void TfrmPattern::EndKeyPress() {
+    FollowFileChoice();
     if (!PatternLoaded) return;
     if (const std::optional<std::int64_t> last = Paging.Last(PatternPage, PatternSize)) GoToPage(*last);
 }
 
 void TfrmPattern::GoToOffsetKeyPress() {
     // The question is modal: asked inside a running build it would hold that build up.
+    if (!BuildRunning()) FollowFileChoice();
     if (BuildRunning() || !PatternLoaded || !askOffset) return;
     const std::optional<QString> text = askOffset(this, OffsetClipText(PatternPage));
     if (!text || BuildRunning() || !PatternLoaded) return;
@@ -424,6 +476,7 @@ std::optional<HoverCell> TfrmPattern::ByteCellAt(QPoint position) const {
 }
 
 void TfrmPattern::PaintBox1MouseMove(QPoint position) {
+    if (!PatternBusy) FollowFileChoice();
     if (!PatternLoaded || PatternBusy || !PatternDrawn) return;
     SetPaintBox1Hint(PaintBox1Hint, false);
     SetScreenCursor(Qt::CrossCursor);
@@ -450,6 +503,7 @@ void TfrmPattern::PaintBox1ContextMenu(QPoint position) {
     // Asked for while a build processes its events, the menu could start work of its own
     // under the build: it is refused until the build has ended.
     if (BuildRunning()) return;
+    FollowFileChoice();
     menuOffset.reset();
     // The same cell, and the same conditions, as the read-out under the mouse.
     if (const std::optional<HoverCell> cell = ByteCellAt(position)) menuOffset = cell->offset;
@@ -468,7 +522,7 @@ void TfrmPattern::SavePageClick() {
     const QImage page = PatternBitmap;  // the page shown when asked
     const SaveRequest request{
         QStringLiteral("Save page as PNG"),
-        PathToText(FolderPart(CurrentFile)) + PagePictureName(PatternFileName, PatternPage),
+        PathToText(FolderPart(PatternPath)) + PagePictureName(PatternFileName, PatternPage),
         QStringLiteral("PNG pictures (*.png);;All files (*)"), QStringLiteral("png")};
     const QString path = chooseSaveFile(this, request);
     if (path.isEmpty()) return;

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 class QPainter;
 
@@ -86,6 +88,7 @@ private:
     void DiscardPicture();
     [[nodiscard]] bool LoadPattern();
     [[nodiscard]] bool WorkOutGeometry();
+    [[nodiscard]] bool ReadPage();
     void StartDrawing();
     void RunCellLoop(const PaletteTable& palette);
     void FinishBuild();
@@ -98,6 +101,10 @@ private:
     void ConnectHandlers();
     void SetPaintBox1Hint(const QString& text, bool show);
     void ReleasePatternData();
+    // Lets go of bytes loaded before a file was chosen in the main window, as hiding does.
+    void FollowFileChoice();
+    // One build, from discarding the old picture to the final caption.
+    void BuildPage();
     // The cell under `position` while a drawn page and its bytes are there, else nothing.
     [[nodiscard]] std::optional<HoverCell> ByteCellAt(QPoint position) const;
 
@@ -106,6 +113,9 @@ private:
     QString PatternFileName;
     bool PatternLoaded = false;
     PatternSource PatternData;
+    std::string PatternPath;        // the file whose bytes are loaded, or were drawn last
+    std::uint64_t loadedChoice = 0; // FileChoices when they were loaded
+    std::span<const std::uint8_t> pageData;  // the bytes of the page being drawn
     std::int64_t PatternSize = 0;
     // The page's geometry: its cellSize is the size the last build used (between reading
     // the cell-size list and the geometry step, the size asked for, 0 for auto).
@@ -131,6 +141,8 @@ private:
     // go when the outermost has ended.
     int buildDepth = 0;
     bool releaseAfterBuild = false;
+    // Paging stopped the running build; the page asked for is built as soon as it has ended.
+    bool pageAskedDuringBuild = false;
 
     // The offset of the byte under the pointer when the pane's menu was opened, if any.
     std::optional<std::int64_t> menuOffset;

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QToolTip>
 
+#include <vector>
+
 namespace {
 
 using PatternBuild = PatternWindowTest;
@@ -70,7 +72,18 @@ TEST_F(PatternBuild, EmptyFileDrawsNothing) {
 TEST_F(PatternBuild, TooBigIsToldOncePerRun) {
     Open(Filled(145, '\0'));  // 12 x 12 cells of 60 px hold 144
     ChooseCellSize(Size60);
+    // The arrow while the box is up; the hourglass again while the build goes on.
+    std::vector<Qt::CursorShape> drawing;
+    const QMetaObject::Connection progress =
+        QObject::connect(frm.get(), &QWidget::windowTitleChanged, frm.get(), [&](const QString& caption) {
+            if (caption.endsWith(QStringLiteral(" %"))) drawing.push_back(ScreenCursor());
+        });
     const SeenBox first = Build();
+    QObject::disconnect(progress);
+    EXPECT_EQ(first.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
+    ASSERT_FALSE(drawing.empty());
+    EXPECT_EQ(drawing.front(), Qt::WaitCursor);
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor) << "and the arrow when it has ended";
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(first.caption, QStringLiteral("Too big"));
     EXPECT_EQ(first.icon, QMessageBox::Information);
@@ -179,18 +192,52 @@ TEST_F(PatternBuild, GoWhileTheOldPictureIsClearedRunsABuildInsideTheBuild) {
     EXPECT_FALSE(frm->IsLoaded()) << "no build is left running after both have ended";
 }
 
-TEST_F(PatternBuild, PagingDuringABuildStopsItAndMovesThePage) {
-    Open(Filled(288, '\0'));
+// Paging during a build stops it, and the page asked for is built as soon as it has
+// stopped: picture, caption, label and read-out all tell of that page.
+TEST_F(PatternBuild, PagingDuringABuildStopsItAndBuildsTheNewPage) {
+    Open(Counting(288));
     ChooseCellSize(Size60);
     ASSERT_EQ(Build().count, 1);
+    QStringList finals;
+    const QMetaObject::Connection captions =
+        QObject::connect(frm.get(), &QWidget::windowTitleChanged, frm.get(), [&](const QString& caption) {
+            if (caption.contains(QStringLiteral(" bytes) - "))) finals << caption;
+        });
     DuringBuild(2, [this] { PressNext(); });
     ASSERT_EQ(Build().count, 0);
+    QObject::disconnect(captions);
     EXPECT_EQ(PatternPage, 144);
+    ASSERT_EQ(finals.size(), 2) << "the stopped build, then the page asked for";
+    ExpectFinalCaption(finals.back(), "720x720 - 12x12 (288 of 288 bytes) - 60x60 - 145-288");
     const QImage picture = Picture();
-    EXPECT_EQ(Cell(picture, 0, 2, 60), RygRed) << "the old page, stopped one cell into its third row";
-    EXPECT_EQ(Cell(picture, 1, 2, 60), Background);
-    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x12 (144 of 288 bytes) - 60x60 - 145-288");
+    EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, 144)) << "the new page, whole";
+    EXPECT_EQ(Cell(picture, 11, 11, 60), Colour(1, static_cast<std::uint8_t>(287)));
     EXPECT_EQ(PageText(), QStringLiteral("Page: 2/2"));
+    MoveMouse({30, 30});
+    EXPECT_TRUE(Pane()->toolTip().startsWith(QStringLiteral("Offset (hex): 90h\n"))) << Pane()->toolTip().toStdString();
+    EXPECT_FALSE(frm->IsBusy());
+}
+
+// Page Down held: every press during a build moves the page on; the window ends on the
+// page the presses add up to, drawn whole.
+TEST_F(PatternBuild, SeveralPagesAskedForDuringOneBuildEndOnTheirSum) {
+    Open(Counting(720));  // five pages of 144
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1);
+    DuringBuild(2, [this] {
+        PressNext();
+        PressNext();
+        PressNext();
+    });
+    ASSERT_EQ(Build().count, 0);
+    EXPECT_EQ(PatternPage, 3 * 144);
+    EXPECT_EQ(PageText(), QStringLiteral("Page: 4/5"));
+    ExpectFinalCaption(frm->windowTitle(), "720x720 - 12x12 (144 of 720 bytes) - 60x60 - 433-576");
+    const QImage picture = Picture();
+    EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, static_cast<std::uint8_t>(432)));
+    EXPECT_EQ(Cell(picture, 11, 11, 60), Colour(1, static_cast<std::uint8_t>(575)));
+    MoveMouse({30, 30});
+    EXPECT_TRUE(Pane()->toolTip().startsWith(QStringLiteral("Offset (hex): 1B0h\n"))) << Pane()->toolTip().toStdString();
 }
 
 TEST_F(PatternBuild, HidingDuringABuildStopsItAndForgetsTheBytesAfterwards) {

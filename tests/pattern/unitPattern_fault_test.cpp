@@ -264,33 +264,74 @@ long long CutThenRead(int fd, void* buffer, std::size_t count, std::int64_t offs
     return ::pread(fd, buffer, count, offset);
 }
 
+long long FailingRead(int, void*, std::size_t, std::int64_t) {
+    errno = EIO;
+    return -1;
+}
+
+// Read whole, a file that shrank is as long as what could be read. A page read on its own
+// that comes back short is not the file: it is reported, and nothing of it is drawn.
 TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
-    struct Case { std::int64_t wholeFileLimit; const char* why; };
-    const Case cases[] = {{PatternSource::DefaultWholeFileLimit, "read whole"}, {10, "read a page at a time"}};
+    struct Case { std::int64_t wholeFileLimit; bool reported; const char* why; };
+    const Case cases[] = {{PatternSource::DefaultWholeFileLimit, false, "read whole"},
+                          {10, true, "read a page at a time"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         frm->hide();
         frm->wholeFileLimit = c.wholeFileLimit;
         Open(Filled(100, '\xFF'));
         ChooseCellSize(Size60);
+        const QString caption = frm->windowTitle();
         Shrinking = CurrentFile;
         Cut = false;
+        SeenBox seen;
         {
             const SeamSwap seam(&CutThenRead);
-            ASSERT_EQ(Build().count, 0);
+            seen = Build();
         }
+        ExpectIdle();
+        if (c.reported) {
+            EXPECT_EQ(seen.count, 1);
+            EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
+            EXPECT_FALSE(frm->IsDrawn());
+            EXPECT_FALSE(frm->IsLoaded()) << "the next build opens the file again";
+            EXPECT_EQ(frm->windowTitle(), caption) << "no caption names bytes that were not shown";
+            EXPECT_EQ(HintAt(QPoint(90, 270)), QString());
+            continue;
+        }
+        ASSERT_EQ(seen.count, 0);
         const QImage picture = Picture();
         EXPECT_EQ(Cell(picture, 1, 4, 60), RygGreen) << "byte 49";
         EXPECT_EQ(Cell(picture, 2, 4, 60), Background) << "byte 50 was never delivered";
         EXPECT_TRUE(HintAt(QPoint(90, 270)).contains(QStringLiteral("Byte No.    : 50\n")));
         EXPECT_EQ(HintAt(QPoint(150, 270)), QString()) << "no read-out of a byte that is not there";
-        ExpectIdle();
     }
 }
 
-long long FailingRead(int, void*, std::size_t, std::int64_t) {
-    errno = EIO;
-    return -1;
+// Paging through a large file: the read of the next page fails.
+TEST_F(PatternFaults, PageReadThatFailsIsReportedAndNothingOfItIsDrawn) {
+    frm->wholeFileLimit = 10;
+    Open(Counting(300));
+    ChooseCellSize(Size60);
+    ASSERT_EQ(Build().count, 1) << "Too big";
+    const QString caption = frm->windowTitle();
+    const QString label = PageText();
+    SeenBox seen;
+    {
+        const SeamSwap seam(&FailingRead);
+        seen = Next();
+    }
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
+    EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
+    EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
+    EXPECT_FALSE(frm->IsDrawn());
+    EXPECT_FALSE(frm->IsLoaded());
+    EXPECT_EQ(frm->windowTitle(), caption);
+    EXPECT_EQ(PageText(), label);
+    ExpectIdle();
+    ASSERT_EQ(Build().count, 0) << "the next click reads it again";
+    EXPECT_EQ(Cell(Picture(), 0, 0, 60), Colour(1, 144));
 }
 
 TEST_F(PatternFaults, FileThatCannotBeReadGivesTheErrorBoxAndNothingElse) {
@@ -339,6 +380,7 @@ TEST_F(PatternFaults, PageBufferThatCannotBeHadGivesTheMemoryBox) {
     const SeenBox seen = Build();
     AllocationFailsSeam = nullptr;
     EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor}) << "no hourglass over the box";
     EXPECT_EQ(seen.text, QStringLiteral("Can\u00B4t allocate memory !"));
     EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);

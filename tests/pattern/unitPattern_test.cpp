@@ -97,6 +97,54 @@ TEST_F(PatternWindow, CaptionOnShowNamesTheFileAndPaneOnce) {
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Pattern Analyzer - other.bin - 720x720"));
 }
 
+// Another file chosen in the main window (as it does it: the shared state, one more choice).
+void ChooseInMainWindow(FixtureDir& files, const QByteArray& bytes, const char* name) {
+    CurrentFile = files.Write(QString::fromLatin1(name), bytes);
+    PatternPage = 0;
+    ++FileChoices;
+}
+
+// The pattern window never draws one file under another's name: a file chosen in the main
+// window lets go of the bytes loaded before (at the end of a running build), so the next
+// build reads the file the main window names.
+TEST_F(PatternWindow, AFileChosenInTheMainWindowIsTheOneDrawnNext) {
+    const auto finalCaptionNames = [this](const char* name) {
+        return frm->windowTitle().startsWith(QStringLiteral("Pattern Analyzer - ") + QString::fromLatin1(name) +
+                                             QStringLiteral(" - ")) &&
+               frm->windowTitle().contains(QStringLiteral(" bytes) - "));
+    };
+    struct Case { const char* why; bool hide; bool duringBuild; };
+    const Case cases[] = {{"the window stays open", false, false},
+                          {"the window is hidden meanwhile", true, false},
+                          {"while a build runs", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        ChooseCellSize(Size60);
+        Open(Filled(10, '\0'), "first.bin");
+        if (c.duringBuild) {
+            DuringBuild(1, [this] { ChooseInMainWindow(files, Filled(10, '\xFF'), "second.bin"); });
+            ASSERT_EQ(Build().count, 0);
+            EXPECT_TRUE(finalCaptionNames("first.bin")) << "the running build ends with its own file";
+            EXPECT_EQ(Cell(Picture(), 0, 0, 60), RygRed);
+            EXPECT_FALSE(frm->IsLoaded()) << "let go of when the build had ended";
+        } else {
+            ASSERT_EQ(Build().count, 0);
+            ChooseInMainWindow(files, Filled(10, '\xFF'), "second.bin");
+            if (c.hide) {
+                frm->hide();
+                frm->show();
+            }
+            MoveMouse({30, 30});
+            EXPECT_EQ(Pane()->toolTip(), QString()) << "no read-out of the bytes let go of";
+            EXPECT_FALSE(frm->IsLoaded());
+        }
+        ASSERT_EQ(Build().count, 0);
+        EXPECT_TRUE(finalCaptionNames("second.bin")) << frm->windowTitle().toStdString();
+        EXPECT_EQ(Cell(Picture(), 0, 0, 60), RygGreen) << "the file the main window names";
+    }
+}
+
 TEST_F(PatternWindow, HidingForgetsTheBytesButKeepsThePicture) {
     Open(QByteArray(3, '\x7F'));
     ASSERT_EQ(Build().count, 0);
@@ -171,6 +219,7 @@ TEST_F(PatternWindow, FilesThatCannotBeReadGiveTheBoxOfTheirKind) {
         const SeenBox seen = Build();
         AllocationFailsSeam = nullptr;
         EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor}) << "no hourglass over the box";
         EXPECT_EQ(seen.text, QString::fromUtf8(c.text));
         EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
@@ -317,7 +366,7 @@ TEST_F(PatternKeysAndMenu, EndNeedsPagingAndTheLoadedBytes) {
     EXPECT_EQ(PatternPage, PerPage);
 }
 
-TEST_F(PatternKeysAndMenu, PageDownDuringABuildMovesThePageAndStopsIt) {
+TEST_F(PatternKeysAndMenu, PageDownDuringABuildStopsItAndBuildsTheNewPage) {
     BuildPagedFile();
     Activate();
     DuringBuild(2, [this] { QTest::keyClick(frm.get(), Qt::Key_PageDown); });
@@ -325,8 +374,8 @@ TEST_F(PatternKeysAndMenu, PageDownDuringABuildMovesThePageAndStopsIt) {
     EXPECT_EQ(PatternPage, PerPage);
     EXPECT_EQ(PageText(), QStringLiteral("Page: 2/3"));
     const QImage picture = Picture();
-    EXPECT_EQ(Cell(picture, 0, 2, 60), Colour(1, 24)) << "the old page, stopped one cell into its third row";
-    EXPECT_EQ(Cell(picture, 1, 2, 60), Background);
+    ExpectPage(PerPage, "Page: 2/3");
+    EXPECT_EQ(Cell(picture, 11, 11, 60), Colour(1, static_cast<std::uint8_t>(2 * PerPage - 1))) << "drawn whole";
     EXPECT_EQ(Go()->text(), QStringLiteral("Go !"));
     EXPECT_FALSE(frm->IsBusy());
 }
