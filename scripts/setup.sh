@@ -18,7 +18,7 @@ quarvel_setup() {
     local program=(build-essential cmake pkg-config qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core)
     # The test suite: GoogleTest; ent, whose figures the statistics are checked against; and the
     # tools the Debian package test runs (tests/packaging/package_test.sh).
-    local suite=(libgtest-dev ent dpkg-dev desktop-file-utils appstream)
+    local suite=(libgtest-dev ent dpkg-dev desktop-file-utils appstream lintian)
     local fuzz=(clang libclang-rt-14-dev)
     local memcheck=(valgrind)   # scripts/memcheck.sh
 

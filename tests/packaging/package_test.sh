@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of an already built tree, unpacks it into a temporary root and
 # checks what a user would get: the program, its menu entry, icons and AppStream data, each
-# valid for the desktop tools. Needs dpkg-dev, desktop-file-utils and appstream; no display.
+# valid for the desktop tools, and a package lintian finds no error or warning in. Needs
+# dpkg-dev, desktop-file-utils, appstream and lintian; no display.
 # Usage: package_test.sh <build dir> <source dir>
 set -euo pipefail
 build="$1"
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -20,7 +21,8 @@ done
 # cpack then wraps that stage with the project's package settings. Left to itself cpack would first build every target of the tree, which
 # belongs to the build, not to a test. Everything goes to the temporary folder.
 stage="$work/stage"
-DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+# Stripped, as cpack's own install step would do it.
+DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$work/out" -D CPACK_INSTALL_CMAKE_PROJECTS= \
     -D "CPACK_INSTALLED_DIRECTORIES=$stage;." >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
@@ -36,7 +38,7 @@ dpkg-deb -x "$deb" "$root"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quarvel ] || fail "Package is '$(field Package)'"
 [ "$(field Maintainer)" = "Quarvel team <quarvel@example.org>" ] || fail "Maintainer is '$(field Maintainer)'"
-[[ "$(field Version)" == 0.80~beta* ]] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = 0.80~beta-1 ] || fail "Version is '$(field Version)'"
 field Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt 6 widgets library: '$(field Depends)'"
 
 # Files in place.
@@ -44,9 +46,13 @@ field Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt 6 widgets
 for f in usr/share/applications/quarvel.desktop usr/share/metainfo/org.example.Quarvel.metainfo.xml; do
     [ -f "$root/$f" ] || fail "$f missing"
 done
-if [ -f "$source/docs/quarvel.1" ]; then
-    [ -f "$root/usr/share/man/man1/quarvel.1" ] || fail "manual page missing"
-fi
+for f in usr/share/man/man1/quarvel.1.gz usr/share/doc/quarvel/copyright usr/share/doc/quarvel/changelog.Debian.gz; do
+    [ -f "$root/$f" ] || fail "$f missing"
+done
+gzip -dc "$root/usr/share/man/man1/quarvel.1.gz" | cmp -s - "$source/docs/quarvel.1" ||
+    fail "the installed manual page is not docs/quarvel.1"
+gzip -dc "$root/usr/share/doc/quarvel/changelog.Debian.gz" | head -n 1 | grep -q '^quarvel (0.80~beta-1) ' ||
+    fail "changelog.Debian does not start with this version"
 
 # Each icon exists and has the size its folder names (width and height from the PNG header).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
@@ -71,6 +77,16 @@ if [ -f "$metainfo" ]; then
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
     grep -q '<launchable type="desktop-id">quarvel.desktop</launchable>' "$metainfo" ||
         fail "metadata does not launch quarvel.desktop"
+fi
+
+# The packaged program runs, and apt can install the package: every dependency resolves.
+[ "$("$root/usr/bin/quarvel" --version)" = "Quarvel 0.80 beta" ] || fail "the packaged program does not run"
+apt-get install --simulate -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install the package"; }
+
+# Debian's own checks: no error and no warning. Informational and pedantic notes may stay.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log" >&2
+    fail "lintian finds errors or warnings"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -42,7 +44,7 @@ public:
     // A symlink to a file that does not exist.
     std::string BrokenLink(const char* name = "dangling") {
         const std::string path = dir.PathOf(name);
-        ::symlink(dir.PathOf("nothing-here").c_str(), path.c_str());
+        EXPECT_EQ(::symlink(dir.PathOf("nothing-here").c_str(), path.c_str()), 0);
         return path;
     }
 
@@ -50,15 +52,15 @@ public:
     std::string LinkLoop(const char* name = "loop-a") {
         const std::string a = dir.PathOf(name);
         const std::string b = a + "-b";
-        ::symlink(b.c_str(), a.c_str());
-        ::symlink(a.c_str(), b.c_str());
+        EXPECT_EQ(::symlink(b.c_str(), a.c_str()), 0);
+        EXPECT_EQ(::symlink(a.c_str(), b.c_str()), 0);
         return a;
     }
 
     // A symlink to `target`.
     std::string LinkTo(const std::string& target, const char* name = "link") {
         const std::string path = dir.PathOf(name);
-        ::symlink(target.c_str(), path.c_str());
+        EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0);
         return path;
     }
 
