@@ -95,6 +95,13 @@ TEST_F(PatternWindow, CaptionOnShowNamesTheFileAndPaneOnce) {
     frm->hide();
     Open("abc", "other.bin");
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Pattern Analyzer - other.bin - 720x720"));
+    // Only '/' separates folders: ':' and '\' are parts of the name.
+    for (const char* name : {"scan 12:30.bin", "back\\slash.bin"}) {
+        frm->hide();
+        Open("abc", name);
+        EXPECT_EQ(frm->windowTitle(),
+                  QStringLiteral("Pattern Analyzer - ") + QString::fromLatin1(name) + QStringLiteral(" - 720x720"));
+    }
 }
 
 // Another file chosen in the main window (as it does it: the shared state, one more choice).
