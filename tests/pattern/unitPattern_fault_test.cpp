@@ -308,52 +308,41 @@ TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
     }
 }
 
-// Paging through a large file: the read of the next page fails.
-TEST_F(PatternFaults, PageReadThatFailsIsReportedAndNothingOfItIsDrawn) {
-    frm->wholeFileLimit = 10;
-    Open(Counting(300));
-    ChooseCellSize(Size60);
-    ASSERT_EQ(Build().count, 1) << "Too big";
-    const QString caption = frm->windowTitle();
-    const QString label = PageText();
-    SeenBox seen;
-    {
-        const SeamSwap seam(&FailingRead);
-        seen = Next();
-    }
-    EXPECT_EQ(seen.count, 1);
-    EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
-    EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
-    EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
-    EXPECT_FALSE(frm->IsDrawn());
-    EXPECT_FALSE(frm->IsLoaded());
-    EXPECT_EQ(frm->windowTitle(), caption);
-    EXPECT_EQ(PageText(), label);
-    ExpectIdle();
-    ASSERT_EQ(Build().count, 0) << "the next click reads it again";
-    EXPECT_EQ(Cell(Picture(), 0, 0, 60), Colour(1, 144));
-}
-
+// A read that fails, of the whole file or of one page of a large one (here the next page):
+// the box, and nothing drawn, captioned or labelled as if it were the file.
 TEST_F(PatternFaults, FileThatCannotBeReadGivesTheErrorBoxAndNothingElse) {
-    Open(Filled(30, '\x7F'));
-    ChooseCellSize(Size60);
-    const QString caption = frm->windowTitle();
-    SeenBox seen;
-    {
-        const SeamSwap seam(&FailingRead);
-        seen = Build();
+    struct Case { const char* why; std::int64_t wholeFileLimit; bool paging; QRgb firstCell; };
+    const Case cases[] = {{"read whole", PatternSource::DefaultWholeFileLimit, false, Ryg7F},
+                          {"a page read on its own", 10, true, Colour(1, 144)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        frm->wholeFileLimit = c.wholeFileLimit;
+        Open(c.paging ? Counting(300) : Filled(30, '\x7F'));
+        ChooseCellSize(Size60);
+        if (c.paging) {
+            ASSERT_EQ(Build().count, 1) << "Too big";
+        }
+        const QString caption = frm->windowTitle();
+        const QString label = PageText();
+        SeenBox seen;
+        {
+            const SeamSwap seam(&FailingRead);
+            seen = c.paging ? Next() : Build();
+        }
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
+        EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
+        EXPECT_FALSE(frm->IsLoaded());
+        EXPECT_FALSE(frm->IsDrawn());
+        EXPECT_EQ(frm->windowTitle(), caption);
+        EXPECT_EQ(PageText(), label);
+        ExpectIdle();
+        ASSERT_EQ(Build().count, 0) << "the next click reads it again";
+        EXPECT_EQ(Cell(Picture(), 0, 0, 60), c.firstCell);
     }
-    EXPECT_EQ(seen.count, 1);
-    EXPECT_EQ(seen.text, QStringLiteral("File not found !"));
-    EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_FALSE(frm->IsLoaded());
-    EXPECT_FALSE(frm->IsDrawn());
-    EXPECT_EQ(frm->windowTitle(), caption);
-    EXPECT_EQ(PageText(), QString());
-    ExpectIdle();
-    ASSERT_EQ(Build().count, 0) << "the next click reads it again";
-    EXPECT_EQ(Cell(Picture(), 0, 0, 60), Ryg7F);
 }
 
 TEST_F(PatternFaults, HiddenDuringABuildThenShownAndBuiltAgain) {
