@@ -39,12 +39,14 @@ bool PatternSource::ReservePage(std::int64_t count) {
 }
 
 std::span<const std::uint8_t> PatternSource::Page(std::int64_t offset, std::int64_t count) {
+    pageShort = false;
     if (!loaded || offset < 0 || offset >= size || count <= 0) return {};
     const std::int64_t wanted = std::min(count, size - offset);
     if (whole) return {whole.get() + offset, static_cast<std::size_t>(wanted)};
     const std::int64_t fitting = std::min(wanted, pageRoom);
     pageStart = offset;
     pageLength = fitting > 0 ? file.ReadAt(offset, page.get(), fitting) : 0;
+    pageShort = pageLength < fitting;
     return {page.get(), static_cast<std::size_t>(pageLength)};
 }
 
@@ -59,6 +61,7 @@ std::optional<std::uint8_t> PatternSource::ByteAt(std::int64_t offset) const {
 
 void PatternSource::Release() {
     loaded = false;
+    pageShort = false;
     size = 0;
     whole.reset();
     file.Close();

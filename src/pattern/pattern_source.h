@@ -34,6 +34,10 @@ public:
     // The bytes from `offset` on: at most `count`, at most the reserved room, fewer where the
     // file ends or delivers less. Valid until the next Page, Release or Load.
     [[nodiscard]] std::span<const std::uint8_t> Page(std::int64_t offset, std::int64_t count);
+    // True when the last Page, read from the file on its own, failed or came back with fewer
+    // bytes than the file's measured length promised: what it holds is not the file. A file
+    // read whole never is: its length is what the read delivered.
+    [[nodiscard]] bool PageCameBackShort() const { return pageShort; }
     // The byte at `offset`; nothing past the bytes the file delivers.
     [[nodiscard]] std::optional<std::uint8_t> ByteAt(std::int64_t offset) const;
 
@@ -50,4 +54,5 @@ private:
     std::int64_t pageRoom = 0;
     std::int64_t pageStart = 0;             // what `page` holds now
     std::int64_t pageLength = 0;
+    bool pageShort = false;
 };

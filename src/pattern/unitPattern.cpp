@@ -307,12 +307,9 @@ bool TfrmPattern::LoadPattern() {
 }
 
 bool TfrmPattern::ReadPage() {
-    const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
-    pageData = PatternData.Page(PatternPage, cells);
-    // A page read from the file on its own that fails or comes back short is not the file:
-    // nothing of it is drawn, and the next build opens the file again.
-    const std::int64_t expected = std::clamp<std::int64_t>(PatternSize - PatternPage, 0, cells);
-    if (PatternData.WholeInMemory() || static_cast<std::int64_t>(pageData.size()) >= expected) return true;
+    pageData = PatternData.Page(PatternPage, std::int64_t{Layout.gridCols} * Layout.gridRows);
+    // A page that is not the file is not drawn; the next build opens the file again.
+    if (!PatternData.PageCameBackShort()) return true;
     pageData = {};
     releaseAfterBuild = true;
     ShowNotFound();
@@ -399,7 +396,7 @@ void TfrmPattern::EndBuild() {
     SetScreenCursor(Qt::ArrowCursor);
     PatternBusy = false;
     pageData = {};
-    if (PatternLoaded && loadedChoice != FileChoices) releaseAfterBuild = true;
+    FollowFileChoice();  // a file chosen during the build: its bytes go once it has ended
     if (--buildDepth == 0 && releaseAfterBuild) {
         releaseAfterBuild = false;
         ReleasePatternData();
@@ -466,13 +463,15 @@ void TfrmPattern::PaintBox1MouseLeave() {
     if (!PatternBusy) SetScreenCursor(Qt::ArrowCursor);
 }
 
-std::optional<HoverCell> TfrmPattern::ByteCellAt(QPoint position) const {
+std::optional<TfrmPattern::ByteCell> TfrmPattern::ByteCellAt(QPoint position) const {
     if (!PatternLoaded || !PatternDrawn) return std::nullopt;
     const std::optional<HoverCell> cell = CellUnderMouse(position.x(), position.y(), Layout.cellSize,
                                                          Layout.gridCols, Layout.gridRows, PatternPage, PatternSize);
+    if (!cell) return std::nullopt;
     // A file that shrank after it was measured has no byte there: that counts as past its end.
-    if (!cell || !PatternData.ByteAt(cell->offset)) return std::nullopt;
-    return cell;
+    const std::optional<std::uint8_t> value = PatternData.ByteAt(cell->offset);
+    if (!value) return std::nullopt;
+    return ByteCell{*cell, *value};
 }
 
 void TfrmPattern::PaintBox1MouseMove(QPoint position) {
@@ -480,15 +479,15 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     if (!PatternLoaded || PatternBusy || !PatternDrawn) return;
     SetPaintBox1Hint(PaintBox1Hint, false);
     SetScreenCursor(Qt::CrossCursor);
-    const std::optional<HoverCell> cell = ByteCellAt(position);
-    if (!cell) {
+    const std::optional<ByteCell> under = ByteCellAt(position);
+    if (!under) {
         SetScreenCursor(Qt::ArrowCursor);
         return;
     }
-    HoverCol = cell->col;
-    HoverRow = cell->row;
-    HoverOffset = cell->offset;
-    HoverValue = *PatternData.ByteAt(cell->offset);
+    HoverCol = under->cell.col;
+    HoverRow = under->cell.row;
+    HoverOffset = under->cell.offset;
+    HoverValue = under->value;
     SetPaintBox1Hint(HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
                               QLocale().groupSeparator()),
                      true);
@@ -506,7 +505,7 @@ void TfrmPattern::PaintBox1ContextMenu(QPoint position) {
     FollowFileChoice();
     menuOffset.reset();
     // The same cell, and the same conditions, as the read-out under the mouse.
-    if (const std::optional<HoverCell> cell = ByteCellAt(position)) menuOffset = cell->offset;
+    if (const std::optional<ByteCell> under = ByteCellAt(position)) menuOffset = under->cell.offset;
     actCopyOffset->setEnabled(menuOffset.has_value());
     actSavePage->setEnabled(PatternDrawn && !PatternBitmap.isNull());
     PaintBox1Menu->popup(PaintBox1->mapToGlobal(position));

@@ -105,8 +105,12 @@ private:
     void FollowFileChoice();
     // One build, from discarding the old picture to the final caption.
     void BuildPage();
-    // The cell under `position` while a drawn page and its bytes are there, else nothing.
-    [[nodiscard]] std::optional<HoverCell> ByteCellAt(QPoint position) const;
+    // The cell under `position` and its byte, while a drawn page and its bytes are there.
+    struct ByteCell {
+        HoverCell cell;
+        std::uint8_t value = 0;
+    };
+    [[nodiscard]] std::optional<ByteCell> ByteCellAt(QPoint position) const;
 
     // Pattern-view state.
     QString PatternCaption;

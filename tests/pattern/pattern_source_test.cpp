@@ -99,6 +99,9 @@ TEST_F(PatternSourceTest, ShrunkFileShowsOnlyTheBytesDelivered) {
     ASSERT_TRUE(large.ReservePage(10));
     QFile::resize(QString::fromStdString(path), 6);
     EXPECT_EQ(Values(large.Page(0, 10)), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(large.PageCameBackShort()) << "ten bytes were measured";
+    EXPECT_EQ(Values(large.Page(2, 4)), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_FALSE(large.PageCameBackShort()) << "a page the file still holds whole";
     EXPECT_EQ(large.ByteAt(5), std::optional<std::uint8_t>(5));
     EXPECT_EQ(large.ByteAt(7), std::nullopt) << "past the bytes delivered";
 }
@@ -119,6 +122,7 @@ TEST_F(PatternSourceTest, WholeReadThatStopsShortKeepsOnlyWhatArrived) {
     ASSERT_EQ(status, LoadStatus::Ok);
     EXPECT_EQ(source.Size(), 3);
     EXPECT_EQ(Values(source.Page(0, 10)), (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(source.PageCameBackShort()) << "read whole, the file is what arrived";
     EXPECT_EQ(source.ByteAt(3), std::nullopt);
 }
 
