@@ -92,6 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QJsonDocument whole = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
     FUZZ_CHECK(error.error == QJsonParseError::NoError && whole.isArray());
     FUZZ_CHECK(whole.array().size() == static_cast<qsizetype>(reports.size()));
+    // JSON Lines: the array's objects, one to a line, each a document of its own.
+    const QList<QByteArray> lines =
+        QByteArray::fromStdString(FormatReport(reports, true, true, OutputFormat::Jsonl)).split('\n');
+    FUZZ_CHECK(lines.size() == static_cast<qsizetype>(reports.size()) + 1 && lines.back().isEmpty());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+        FUZZ_CHECK(error.error == QJsonParseError::NoError && line.object() == whole.array().at(i).toObject());
+    }
     for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Tsv}) {
         const std::string table = FormatReport(reports, true, true, format);
         FUZZ_CHECK(!table.empty() && table.back() == '\n');

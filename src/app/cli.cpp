@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include "app/cli_args.h"
+#include "app/cli_batch.h"
 #include "app/cli_export.h"
 #include "app/cli_page.h"
 #include "core/file_access.h"
@@ -10,9 +11,12 @@
 #include "main/byte_count.h"
 #include "pattern/page_geometry.h"
 
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,17 +30,78 @@ Failure FileFailure(const std::string& path, const std::string& reason) {
     return {ExitFileError, path + ": " + reason};
 }
 
+// Why a count failed, as the error line says it.
+std::string CountProblem(const std::string& path, const CountResult& result) {
+    if (result.status == ReadStatus::NoMemory) return "cannot allocate memory";
+    const std::string reason = InputProblem(path);
+    return reason.empty() ? "cannot be read" : reason;
+}
+
 // The counts of every file, in the order given; nothing when one cannot be counted.
 std::optional<Failure> CountAll(const CliOptions& options, std::vector<FileReport>& reports) {
     for (const std::string& path : options.files) {
         const CountResult result = CountFile(path, options.excluded);
-        if (result.status == ReadStatus::NoMemory) return FileFailure(path, "cannot allocate memory");
-        if (result.status != ReadStatus::Ok) {
-            const std::string reason = InputProblem(path);
-            return FileFailure(path, reason.empty() ? "cannot be read" : reason);
-        }
+        if (result.status != ReadStatus::Ok) return FileFailure(path, CountProblem(path, result));
         reports.push_back({path, result.counts});
     }
+    return std::nullopt;
+}
+
+// One file's part of the counts and statistics tables, written in its turn. The header and
+// the JSON array's brackets come with the first file that is counted, so a run whose files
+// all fail writes nothing.
+void ReportFile(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output) {
+    const CountResult result = CountFile(path, options.excluded);
+    output.AddBytes(result.bytesCounted);
+    if (result.status != ReadStatus::Ok) return output.Fail(CountProblem(path, result));
+    const FileReport report{path, result.counts};
+    switch (options.format) {
+    case OutputFormat::Json:
+        output.Separator("[\n", ",\n");
+        output.Out(JsonFileObject(report, options.counts, options.stats, true));
+        break;
+    case OutputFormat::Jsonl: output.Out(JsonFileObject(report, options.counts, options.stats, false) + '\n'); break;
+    case OutputFormat::Csv:
+    case OutputFormat::Tsv:
+        if (options.counts) {
+            output.Separator(CountsHeaderRow(options.format, withFile), "");
+            output.Out(CountsRows(report, options.format, withFile));
+            if (options.stats) output.Held(StatsRow(report, options.format));
+        } else {
+            output.Separator(StatsHeaderRow(options.format), "");
+            output.Out(StatsRow(report, options.format));
+        }
+        break;
+    }
+}
+
+// --counts and --stats over any number of files, a few at a time, each file's rows written
+// as soon as the files before it are done.
+std::optional<Failure> ReportAll(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    const bool withFile = options.files.size() > 1 || options.recursive || !options.filesFrom.empty();
+    const bool errIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    const BatchResult batch = RunBatch(
+        options, [&](const std::string& path, JobOutput& output) { ReportFile(options, withFile, path, output); },
+        out, err, errIsTerminal);
+    if (!batch.listError.empty())
+        return Failure{ExitUsageError, "--files-from: " + options.filesFrom + ": " + batch.listError};
+    if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
+
+    // What follows the last file: the statistics after the counts, the array's end; and
+    // when no file was written but none failed either (an empty folder), the empty table.
+    const bool bothTables = options.counts && options.stats;
+    std::string tail;
+    if (options.format == OutputFormat::Json) {
+        if (batch.anySeparator) tail = "\n]\n";
+        else if (!batch.anyFailed) tail = "[\n]\n";
+    } else if (options.format != OutputFormat::Jsonl) {
+        if (!batch.anySeparator && !batch.anyFailed)
+            tail = options.counts ? CountsHeaderRow(options.format, withFile) : StatsHeaderRow(options.format);
+        if (bothTables && (batch.anySeparator || !batch.anyFailed))
+            tail += "\n" + StatsHeaderRow(options.format) + batch.held;
+    }
+    out << tail;
+    if (batch.anyFailed) return Failure{ExitFileError, {}};
     return std::nullopt;
 }
 
@@ -62,7 +127,9 @@ std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) 
     return std::nullopt;
 }
 
-std::optional<Failure> Run(const CliOptions& options, std::ostream& out) {
+std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.histogramPath.empty() && options.patternPath.empty()) return ReportAll(options, out, err);
+
     std::vector<FileReport> reports;
     if (options.counts || options.stats || !options.histogramPath.empty())
         if (auto failure = CountAll(options, reports)) return failure;
@@ -89,12 +156,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (!parsed.Ok()) failure = Failure{ExitUsageError, parsed.error};
     else if (parsed.options.help) out << HelpText();
     else if (parsed.options.version) out << "Quarvel " << QuarvelVersion << '\n';
-    else failure = Run(parsed.options, out);
+    else failure = Run(parsed.options, out, err);
 
     // A full disk or a closed pipe must not pass for success.
     if (!failure && !out.flush()) failure = Failure{ExitFileError, "cannot write to standard output"};
     if (!failure) return ExitSuccess;
-    err << "quarvel: " << failure->message << std::endl;
+    // A batch has already named each file that failed, in its turn.
+    if (!failure->message.empty()) err << "quarvel: " << failure->message << std::endl;
     return failure->status;
 }
 

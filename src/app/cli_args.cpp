@@ -17,7 +17,7 @@ struct OptionName {
     Takes takes;
 };
 
-constexpr std::array<OptionName, 16> KnownOptions = {{
+constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--help", Takes::Nothing},      {"-h", Takes::Nothing},
     {"--version", Takes::Nothing},   {"-V", Takes::Nothing},
     {"--counts", Takes::Nothing},    {"--stats", Takes::Nothing},
@@ -26,7 +26,11 @@ constexpr std::array<OptionName, 16> KnownOptions = {{
     {"--export-pattern", Takes::Value}, {"--pane", Takes::Value},
     {"--cell", Takes::Value},        {"--palette", Takes::Value},
     {"--page", Takes::Value},        {"--offset", Takes::Value},
-}};
+    {"--recursive", Takes::Nothing}, {"-r", Takes::Nothing},
+    {"--files-from", Takes::Value},  {"--null", Takes::Nothing},
+    {"-0", Takes::Nothing},          {"--jobs", Takes::Value},
+    {"--progress", Takes::Nothing},  {"--no-progress", Takes::Nothing},
+});
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -56,6 +60,7 @@ std::optional<OutputFormat> FormatOf(const std::string& text) {
     if (lower == "csv") return OutputFormat::Csv;
     if (lower == "tsv") return OutputFormat::Tsv;
     if (lower == "json") return OutputFormat::Json;
+    if (lower == "jsonl") return OutputFormat::Jsonl;
     return std::nullopt;
 }
 
@@ -144,13 +149,17 @@ private:
         else if (name == "--counts") o.counts = true;
         else if (name == "--stats") o.stats = true;
         else if (name == "--legend") o.legend = true, seenPatternOption = name;
+        else if (name == "--recursive" || name == "-r") o.recursive = true;
+        else if (name == "--null" || name == "-0") o.nulSeparated = true, seenNul = name;
+        else if (name == "--progress") o.progress = Progress::On;
+        else if (name == "--no-progress") o.progress = Progress::Off;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
         CliOptions& o = result.options;
         if (name == "--format") {
             const auto format = FormatOf(value);
-            if (!format) return Fail("--format: " + Quoted(value) + " is not csv, tsv or json");
+            if (!format) return Fail("--format: " + Quoted(value) + " is not csv, tsv, json or jsonl");
             o.format = *format;
             seenFormat = true;
         } else if (name == "--exclude") {
@@ -180,6 +189,14 @@ private:
             if (!page || *page < 1) return Fail("--page: " + Quoted(value) + " is not a page number from 1 on");
             o.page = page;
             seenPatternOption = name;
+        } else if (name == "--files-from") {
+            if (value.empty()) return Fail("--files-from needs a file name (or - for standard input)");
+            o.filesFrom = value;
+        } else if (name == "--jobs") {
+            const auto jobs = ParseSmall(value);
+            if (!jobs || *jobs < 1 || *jobs > MaxJobs)
+                return Fail("--jobs: " + Quoted(value) + " is not a number from 1 to " + std::to_string(MaxJobs));
+            o.jobs = *jobs;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -194,8 +211,9 @@ private:
         const bool pattern = !o.patternPath.empty();
         if (!o.counts && !o.stats && !histogram && !pattern)
             return Fail("nothing to do: give --counts, --stats, --export-histogram or --export-pattern");
-        if (o.files.empty()) return Fail("no FILE given");
-        if ((histogram || pattern) && o.files.size() > 1)
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if ((histogram || pattern) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("--export-histogram and --export-pattern take exactly one FILE");
         if (histogram && pattern && o.histogramPath == o.patternPath)
             return Fail("--export-histogram and --export-pattern name the same file");
@@ -214,6 +232,7 @@ private:
     const std::vector<std::string>& args;
     ParseResult result;
     std::string seenPatternOption;
+    std::string seenNul;
     bool seenExclude = false;
     bool seenFormat = false;
 };

@@ -16,6 +16,10 @@ constexpr int DefaultPaneHeight = 960;
 constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
 constexpr int DefaultPaletteItem = 1;     // "RYG", the pattern window's designed choice
 
+constexpr int MaxJobs = 256;
+
+enum class Progress { Auto, On, Off };  // Auto: on a terminal, once a run takes a while
+
 struct CliOptions {
     bool help = false;
     bool version = false;
@@ -33,6 +37,11 @@ struct CliOptions {
     std::optional<std::int64_t> page;   // 1-based
     std::optional<std::int64_t> offset; // bytes
     std::vector<std::string> files;     // raw bytes, as given
+    bool recursive = false;             // folders among the files are walked
+    std::string filesFrom;              // a list of further files ("-": standard input); empty: none
+    bool nulSeparated = false;          // the list's names end with NUL, not with a line break
+    int jobs = 0;                       // files counted at a time; 0 = as many as usable processors
+    Progress progress = Progress::Auto;
 };
 
 struct ParseResult {

@@ -40,38 +40,40 @@ std::string OptionalInt(const std::optional<int>& value, const char* none) {
     return value ? std::to_string(*value) : std::string(none);
 }
 
-void AppendCountsTable(std::string& text, const std::vector<FileReport>& reports, const Columns& columns) {
-    std::vector<std::string> header = {"value", "hex", "char", "count"};
-    if (columns.withFile) header.insert(header.begin(), "file");
-    text += columns.Row(header);
-    for (const FileReport& report : reports) {
-        for (int value = 0; value < 256; ++value) {
-            std::vector<std::string> row = {std::to_string(value), Hex2(value),
-                                            columns.Field(ByteCharText(static_cast<std::uint8_t>(value))),
-                                            std::to_string(report.counts[value])};
-            if (columns.withFile) row.insert(row.begin(), columns.Field(report.path));
-            text += columns.Row(row);
-        }
+const std::vector<std::string> CountsHeader = {"value", "hex", "char", "count"};
+const std::vector<std::string> StatsHeader = {"file", "size", "entropy", "mode_value", "mode_count", "distinct",
+                                              "chi_square", "mean"};
+
+void AppendCountsRows(std::string& text, const FileReport& report, const Columns& columns) {
+    for (int value = 0; value < 256; ++value) {
+        std::vector<std::string> row = {std::to_string(value), Hex2(value),
+                                        columns.Field(ByteCharText(static_cast<std::uint8_t>(value))),
+                                        std::to_string(report.counts[value])};
+        if (columns.withFile) row.insert(row.begin(), columns.Field(report.path));
+        text += columns.Row(row);
     }
 }
 
-void AppendStatsTable(std::string& text, const std::vector<FileReport>& reports, const Columns& columns) {
-    text += columns.Row({"file", "size", "entropy", "mode_value", "mode_count", "distinct", "chi_square", "mean"});
-    for (const FileReport& report : reports) {
-        const ByteStats s = ComputeByteStats(report.counts);
-        text += columns.Row({columns.Field(report.path), std::to_string(s.size), FixedSix(s.entropy),
-                             OptionalInt(s.modeValue, ""), std::to_string(s.modeCount), std::to_string(s.distinct),
-                             Optional(s.chiSquare, ""), Optional(s.mean, "")});
-    }
+void AppendStatsRow(std::string& text, const FileReport& report, const Columns& columns) {
+    const ByteStats s = ComputeByteStats(report.counts);
+    text += columns.Row({columns.Field(report.path), std::to_string(s.size), FixedSix(s.entropy),
+                         OptionalInt(s.modeValue, ""), std::to_string(s.modeCount), std::to_string(s.distinct),
+                         Optional(s.chiSquare, ""), Optional(s.mean, "")});
 }
 
-void AppendJsonFile(std::string& text, const FileReport& report, bool counts, bool stats) {
-    text += "  {\"file\": " + JsonString(report.path);
+// One file's object; `indent` lays it out as the JSON array does, without it on one line.
+void AppendJsonFile(std::string& text, const FileReport& report, bool counts, bool stats, bool indent) {
+    const char* const fieldBreak = indent ? ",\n   " : ", ";
+    const char* const itemBreak = indent ? "\n    " : "";
+    text += indent ? "  {\"file\": " : "{\"file\": ";
+    text += JsonString(report.path);
     if (counts) {
-        text += ",\n   \"counts\": [";
+        text += fieldBreak;
+        text += "\"counts\": [";
         for (int value = 0; value < 256; ++value) {
-            text += value == 0 ? "\n" : ",\n";
-            text += "    {\"value\": " + std::to_string(value) + ", \"hex\": \"" + Hex2(value) +
+            if (value > 0) text += indent ? "," : ", ";
+            text += itemBreak;
+            text += "{\"value\": " + std::to_string(value) + ", \"hex\": \"" + Hex2(value) +
                     "\", \"char\": " + JsonString(ByteCharText(static_cast<std::uint8_t>(value))) +
                     ", \"count\": " + std::to_string(report.counts[value]) + "}";
         }
@@ -79,7 +81,8 @@ void AppendJsonFile(std::string& text, const FileReport& report, bool counts, bo
     }
     if (stats) {
         const ByteStats s = ComputeByteStats(report.counts);
-        text += ",\n   \"stats\": {\"size\": " + std::to_string(s.size) + ", \"entropy\": " + FixedSix(s.entropy) +
+        text += fieldBreak;
+        text += "\"stats\": {\"size\": " + std::to_string(s.size) + ", \"entropy\": " + FixedSix(s.entropy) +
                 ", \"mode_value\": " + OptionalInt(s.modeValue, "null") +
                 ", \"mode_count\": " + std::to_string(s.modeCount) + ", \"distinct\": " + std::to_string(s.distinct) +
                 ", \"chi_square\": " + Optional(s.chiSquare, "null") + ", \"mean\": " + Optional(s.mean, "null") + "}";
@@ -149,18 +152,53 @@ std::string FixedSix(double value) {
     return std::string(buffer.data(), end);
 }
 
+std::string CountsHeaderRow(OutputFormat format, bool withFile) {
+    std::vector<std::string> header = CountsHeader;
+    if (withFile) header.insert(header.begin(), "file");
+    return Columns{withFile, format}.Row(header);
+}
+
+std::string CountsRows(const FileReport& report, OutputFormat format, bool withFile) {
+    std::string text;
+    AppendCountsRows(text, report, Columns{withFile, format});
+    return text;
+}
+
+std::string StatsHeaderRow(OutputFormat format) { return Columns{true, format}.Row(StatsHeader); }
+
+std::string StatsRow(const FileReport& report, OutputFormat format) {
+    std::string text;
+    AppendStatsRow(text, report, Columns{true, format});
+    return text;
+}
+
+std::string JsonFileObject(const FileReport& report, bool counts, bool stats, bool indented) {
+    std::string text;
+    AppendJsonFile(text, report, counts, stats, indented);
+    return text;
+}
+
 std::string FormatReport(const std::vector<FileReport>& reports, bool counts, bool stats, OutputFormat format) {
     std::string text;
-    if (format == OutputFormat::Json) {
-        text += "[";
+    if (format == OutputFormat::Json || format == OutputFormat::Jsonl) {
+        const bool array = format == OutputFormat::Json;
+        if (array) text += "[";
         for (std::size_t i = 0; i < reports.size(); ++i) {
-            text += i == 0 ? "\n" : ",\n";
-            AppendJsonFile(text, reports[i], counts, stats);
+            if (array) text += i == 0 ? "\n" : ",\n";
+            text += JsonFileObject(reports[i], counts, stats, array);
+            if (!array) text += '\n';
         }
-        return text + "\n]\n";
+        return array ? text + "\n]\n" : text;
     }
-    if (counts) AppendCountsTable(text, reports, Columns{reports.size() > 1, format});
+    const bool withFile = reports.size() > 1;
+    if (counts) {
+        text += CountsHeaderRow(format, withFile);
+        for (const FileReport& report : reports) text += CountsRows(report, format, withFile);
+    }
     if (counts && stats) text += '\n';
-    if (stats) AppendStatsTable(text, reports, Columns{true, format});
+    if (stats) {
+        text += StatsHeaderRow(format);
+        for (const FileReport& report : reports) text += StatsRow(report, format);
+    }
     return text;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-enum class OutputFormat { Csv, Tsv, Json };
+enum class OutputFormat { Csv, Tsv, Json, Jsonl };
 
 struct FileReport {
     std::string path;        // raw bytes, as given on the command line
@@ -36,6 +36,16 @@ struct FileReport {
 
 // CSV and TSV: the counts table, then (after an empty line when both are asked for)
 // the statistics table. Counts of one file have the header value,hex,char,count; of
-// several, a leading file column. JSON: one array with an object per file.
+// several, a leading file column. JSON: one array with an object per file. JSON Lines: that
+// object of each file on a line of its own.
 [[nodiscard]] std::string FormatReport(const std::vector<FileReport>& reports, bool counts, bool stats,
                                        OutputFormat format);
+
+// The pieces of those tables, for runs that write a file's rows as soon as it is counted.
+// withFile: the counts table has its leading file column.
+[[nodiscard]] std::string CountsHeaderRow(OutputFormat format, bool withFile);
+[[nodiscard]] std::string CountsRows(const FileReport& report, OutputFormat format, bool withFile);
+[[nodiscard]] std::string StatsHeaderRow(OutputFormat format);
+[[nodiscard]] std::string StatsRow(const FileReport& report, OutputFormat format);
+// One file's JSON object: laid out as in the JSON array (indented) or on one line.
+[[nodiscard]] std::string JsonFileObject(const FileReport& report, bool counts, bool stats, bool indented);

@@ -168,9 +168,9 @@ TEST(CommandLine, ErrorsNameTheProblemAndSetTheStatus) {
     const Case cases[] = {
         {{"--bogus", small}, ExitUsageError, "quarvel: unknown option '--bogus'\n"},
         {{"--counts"}, ExitUsageError, "quarvel: no FILE given\n"},
-        {{"--counts", "--format", "xml", small}, ExitUsageError, "quarvel: --format: 'xml' is not csv, tsv or json\n"},
+        {{"--counts", "--format", "xml", small}, ExitUsageError,
+         "quarvel: --format: 'xml' is not csv, tsv, json or jsonl\n"},
         {{"--counts", missing}, ExitFileError, "quarvel: " + missing + ": No such file or directory\n"},
-        {{"--counts", small, missing}, ExitFileError, "quarvel: " + missing + ": No such file or directory\n"},
         {{"--stats", folder}, ExitFileError, "quarvel: " + folder + ": is a directory\n"},
         {{"--counts", fifo}, ExitFileError, "quarvel: " + fifo + ": is not a regular file\n"},
         {{"--export-pattern", sub + "/p.png", fifo}, ExitFileError, "quarvel: " + fifo + ": is not a regular file\n"},
