@@ -16,6 +16,10 @@ std::array<double, NLog2NTableSize> MakeTable() {
 
 const std::array<double, NLog2NTableSize> Table = MakeTable();
 
+// Up to this size a block's values are summed by walking its bytes; beyond it, all 256.
+constexpr std::int64_t SumByBytes = 512;
+static_assert(SumByBytes < NLog2NTableSize);
+
 }  // namespace
 
 const double* NLog2NTable() { return Table.data(); }
@@ -53,9 +57,21 @@ double BlockCounter::Entropy(std::span<const std::uint8_t> block) {
         ++lanes[3][data[i + 3]];
     }
     for (; i < block.size(); ++i) ++lanes[0][data[i]];
-    // Every count is below LargeBlockBytes, but may pass the table's end.
-    double sum = 0.0;
-    for (int v = 0; v < 256; ++v) sum += NLog2N(std::int64_t{lanes[0][v]} + lanes[1][v] + lanes[2][v] + lanes[3][v]);
-    std::memset(lanes, 0, sizeof lanes);
-    return EntropyFromSum(sum, size);
+    // Four sums, so the additions do not wait on each other. Every count is below
+    // LargeBlockBytes, but may pass the table's end.
+    double sums[4] = {};
+    if (size <= SumByBytes) {
+        // Only the values the block holds: a count is cleared when first met, so the value's
+        // later bytes add the table's 0. No branch, which random bytes would mispredict.
+        for (i = 0; i < block.size(); ++i) {
+            const std::uint8_t v = data[i];
+            sums[i & 3] += Table[lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v]];
+            lanes[0][v] = lanes[1][v] = lanes[2][v] = lanes[3][v] = 0;
+        }
+    } else {
+        for (int v = 0; v < 256; ++v)
+            sums[v & 3] += NLog2N(std::int64_t{lanes[0][v]} + lanes[1][v] + lanes[2][v] + lanes[3][v]);
+        std::memset(lanes, 0, sizeof lanes);
+    }
+    return EntropyFromSum((sums[0] + sums[1]) + (sums[2] + sums[3]), size);
 }
