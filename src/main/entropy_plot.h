@@ -1,0 +1,33 @@
+#pragma once
+// The entropy profile of a file as a picture: offset along x, 0 to 8 bits per byte along
+// y, each pixel column the range and mean of the blocks that fall in it. Qt Gui, never
+// Widgets: the command line draws it with no display, a window can show it later.
+
+#include "main/entropy_profile.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+constexpr int DefaultPlotWidth = 1024, DefaultPlotHeight = 300, MinPlotSide = 200, MaxPlotSide = 7680;
+
+// The picture, width x height clamped to MinPlotSide..MaxPlotSide, titled "<title> - blocks
+// of <blockSize> bytes". Needs a QGuiApplication (fonts); the command line creates one on
+// the offscreen platform.
+[[nodiscard]] QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blockSize,
+                                 std::span<const BlockEntropy> blocks, int width, int height);
+
+// The plot area inside the picture and the offsets under its pixel columns, for a window's
+// tooltip and clicks.
+struct PlotGeometry {
+    QRect area;
+    std::int64_t fileSize = 0;
+    // The first offset that column x shows (x clamped to the area); 0 for an empty file.
+    [[nodiscard]] std::int64_t OffsetAtX(int x) const;
+    // The column that shows `offset` (clamped to the file and the area).
+    [[nodiscard]] int XOfOffset(std::int64_t offset) const;
+};
+[[nodiscard]] PlotGeometry EntropyPlotGeometry(int width, int height, std::int64_t fileSize);

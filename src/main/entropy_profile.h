@@ -1,0 +1,89 @@
+#pragma once
+// The entropy profile of a file: the Shannon entropy of each block of a fixed size, in
+// file order, and the edges where it rises into or falls out of the range of random,
+// compressed or encrypted data. No GUI; the command line prints it and the plot draws it.
+
+#include "core/byte_histogram.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr std::int64_t MinEntropyBlock = 16;
+constexpr std::int64_t MaxEntropyBlock = std::int64_t{1} << 30;
+
+// The smallest power of two of at least 1024 that cuts a file of fileSize bytes into at
+// most 2048 blocks.
+[[nodiscard]] std::int64_t DefaultEntropyBlock(std::int64_t fileSize);
+
+struct BlockEntropy {
+    std::int64_t offset = 0;
+    std::int64_t size = 0;
+    double entropy = 0.0;  // bits per byte, 0 to 8
+};
+
+// Shannon entropy, bits per byte, of `counts` summing to `total`; 0 when total is 0. The
+// n*log2(n) terms come from a table for small n.
+[[nodiscard]] double EntropyOfCounts(const ByteHistogram& counts, std::int64_t total);
+
+// The blocks of `data` (blockSize bytes each, the last one possibly shorter) and their
+// entropies; none for empty data.
+[[nodiscard]] std::vector<BlockEntropy> ProfileBytes(std::span<const std::uint8_t> data, std::int64_t blockSize);
+
+enum class ProfileStatus { Ok, CantOpen, NoMemory, ReadFailed, Cancelled };
+
+struct ProfileResult {
+    ProfileStatus status = ProfileStatus::Ok;
+    std::int64_t fileSize = 0;   // the size found on opening
+    std::int64_t bytesRead = 0;  // bytes delivered in file order and reported as blocks
+};
+
+// Streams the regular file at `path` (raw bytes) and calls onBlock for every block in file
+// order, on the calling thread, as soon as it and all before it are done, so a caller can
+// print or plot while it runs. blockSize 0 means DefaultEntropyBlock(size). The last block
+// may be shorter; an empty file has none. Memory and speed as CountFile: chunked reads,
+// two threads from TwoThreadCountBytes on. A file that shrinks gives the blocks of the
+// bytes delivered; a read that fails gives ReadFailed, the blocks already reported
+// standing; `cancel` (may be null) set from another thread, or from onBlock, stops it
+// within a chunk and gives Cancelled. What CountFile refuses gives CantOpen.
+[[nodiscard]] ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
+                                        const std::function<void(const BlockEntropy&)>& onBlock,
+                                        const std::atomic<bool>* cancel = nullptr);
+
+// The entropy that blocks of blockSize uniformly random bytes have on average: short of
+// 8 bits because a small sample cannot hold every value equally often.
+[[nodiscard]] double RandomBlockEntropy(std::int64_t blockSize);
+
+// Edges: where the entropy rises into, or falls out of, the high range, with hysteresis.
+struct EdgeThresholds {
+    double rise = 0;  // a block above this enters the high range
+    double fall = 0;  // a block below this leaves it; rise > fall
+};
+[[nodiscard]] EdgeThresholds EdgeThresholdsFor(std::int64_t blockSize);
+
+struct EntropyEdge {
+    std::int64_t offset = 0;
+    bool rising = false;
+    double entropy = 0.0;
+};
+
+// Streaming: blocks are fed in file order. The first block sets the range without an edge,
+// so a file that is all random, or all text, has none.
+class EdgeFinder {
+public:
+    explicit EdgeFinder(EdgeThresholds thresholds);
+    // The edge at this block's offset, if any.
+    [[nodiscard]] std::optional<EntropyEdge> Feed(const BlockEntropy& block);
+
+private:
+    const EdgeThresholds thresholds;
+    bool started = false;
+    bool high = false;
+};
+
+// One line for --help and the manual page saying how the thresholds are chosen.
+[[nodiscard]] std::string EdgeThresholdsText();
