@@ -30,6 +30,10 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--files-from", Takes::Value},  {"--null", Takes::Nothing},
     {"-0", Takes::Nothing},          {"--jobs", Takes::Value},
     {"--progress", Takes::Nothing},  {"--no-progress", Takes::Nothing},
+    {"--entropy", Takes::Nothing},   {"--edges", Takes::Nothing},
+    {"--block", Takes::Value},       {"--export-entropy", Takes::Value},
+    {"--plot", Takes::Value},        {"--colour", Takes::Value},
+    {"--color", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -99,6 +103,27 @@ bool ParsePane(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// "WxH" of the entropy plot, each side from MinPlotSide to MaxPlotSide.
+bool ParsePlot(const std::string& text, int& width, int& height) {
+    const std::size_t x = Lower(text).find('x');
+    if (x == std::string::npos) return false;
+    const auto w = ParseSmall(std::string_view(text).substr(0, x));
+    const auto h = ParseSmall(std::string_view(text).substr(x + 1));
+    const auto usable = [](std::optional<int> side) { return side && *side >= MinPlotSide && *side <= MaxPlotSide; };
+    if (!usable(w) || !usable(h)) return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
+std::optional<CellColouring> ColouringOf(const std::string& text) {
+    const std::string lower = Lower(text);
+    if (lower == "value") return CellColouring::Value;
+    if (lower == "class") return CellColouring::Class;
+    if (lower == "entropy") return CellColouring::Entropy;
+    return std::nullopt;
+}
+
 std::optional<int> CellSizeOf(const std::string& text) {
     if (Lower(text) == "auto") return 0;
     const auto size = ParseSmall(text);
@@ -151,6 +176,8 @@ private:
         else if (name == "--legend") o.legend = true, seenPatternOption = name;
         else if (name == "--recursive" || name == "-r") o.recursive = true;
         else if (name == "--null" || name == "-0") o.nulSeparated = true, seenNul = name;
+        else if (name == "--entropy") o.entropy = true;
+        else if (name == "--edges") o.edges = true;
         else if (name == "--progress") o.progress = Progress::On;
         else if (name == "--no-progress") o.progress = Progress::Off;
     }
@@ -167,9 +194,26 @@ private:
             if (!ParseExclusions(value, o.excluded, bad))
                 return Fail("--exclude: " + Quoted(bad) + " is not one of 00, 01, 80, FF");
             seenExclude = true;
-        } else if (name == "--export-histogram" || name == "--export-pattern") {
+        } else if (name == "--export-histogram" || name == "--export-pattern" || name == "--export-entropy") {
             if (value.empty()) return Fail(name + " needs a file name");
-            (name == "--export-histogram" ? o.histogramPath : o.patternPath) = value;
+            (name == "--export-histogram" ? o.histogramPath
+             : name == "--export-pattern" ? o.patternPath
+                                          : o.entropyPlotPath) = value;
+        } else if (name == "--block") {
+            const auto block = ParseByteNumber(value);
+            if (!block || *block < MinEntropyBlock || *block > MaxEntropyBlock)
+                return Fail("--block: " + Quoted(value) + " is not a block size from 16 to 1073741824 bytes (decimal or 0x hex)");
+            o.blockSize = *block;
+            seenBlock = true;
+        } else if (name == "--plot") {
+            if (!ParsePlot(value, o.plotWidth, o.plotHeight))
+                return Fail("--plot: " + Quoted(value) + " is not WIDTHxHEIGHT, each from 200 to 7680");
+            seenPlot = true;
+        } else if (name == "--colour" || name == "--color") {
+            const auto colouring = ColouringOf(value);
+            if (!colouring) return Fail(name + ": " + Quoted(value) + " is not value, class or entropy");
+            o.colouring = *colouring;
+            seenPatternOption = name;
         } else if (name == "--pane") {
             if (!ParsePane(value, o.paneWidth, o.paneHeight))
                 return Fail("--pane: " + Quoted(value) + " is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680");
@@ -209,20 +253,28 @@ private:
         const CliOptions& o = result.options;
         const bool histogram = !o.histogramPath.empty();
         const bool pattern = !o.patternPath.empty();
-        if (!o.counts && !o.stats && !histogram && !pattern)
-            return Fail("nothing to do: give --counts, --stats, --export-histogram or --export-pattern");
+        const bool plot = !o.entropyPlotPath.empty();
+        if (!o.counts && !o.stats && !o.entropy && !histogram && !pattern && !plot)
+            return Fail("nothing to do: give --counts, --stats, --entropy or an --export-... option");
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
-        if ((histogram || pattern) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
-            return Fail("--export-histogram and --export-pattern take exactly one FILE");
-        if (histogram && pattern && o.histogramPath == o.patternPath)
-            return Fail("--export-histogram and --export-pattern name the same file");
+        if (o.entropy && (o.counts || o.stats)) return Fail("--entropy cannot be combined with --counts or --stats");
+        if (o.entropy && seenExclude) return Fail("--exclude does not apply to --entropy");
+        if (o.edges && !o.entropy) return Fail("--edges only applies to --entropy");
+        if (seenBlock && !o.entropy && !plot) return Fail("--block only applies to --entropy and --export-entropy");
+        if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy");
+        if ((histogram || pattern || plot) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+            return Fail("the --export-... options take exactly one FILE");
+        if ((histogram && (o.histogramPath == o.patternPath || o.histogramPath == o.entropyPlotPath)) ||
+            (pattern && o.patternPath == o.entropyPlotPath))
+            return Fail("two --export-... options name the same file");
         if (!pattern && !seenPatternOption.empty())
             return Fail(seenPatternOption + " only applies to --export-pattern");
         if (o.page && o.offset) return Fail("--page and --offset cannot be combined");
         if (seenExclude && !o.counts && !o.stats && !histogram)
             return Fail("--exclude only applies to --counts, --stats and --export-histogram");
-        if (seenFormat && !o.counts && !o.stats) return Fail("--format only applies to --counts and --stats");
+        if (seenFormat && !o.counts && !o.stats && !o.entropy)
+            return Fail("--format only applies to --counts, --stats and --entropy");
     }
 
     void Fail(std::string message) {
@@ -233,6 +285,8 @@ private:
     ParseResult result;
     std::string seenPatternOption;
     std::string seenNul;
+    bool seenBlock = false;
+    bool seenPlot = false;
     bool seenExclude = false;
     bool seenFormat = false;
 };

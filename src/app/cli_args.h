@@ -4,6 +4,8 @@
 
 #include "core/report.h"
 #include "main/byte_count.h"
+#include "main/entropy_plot.h"
+#include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
 
 #include <cstdint>
@@ -34,8 +36,15 @@ struct CliOptions {
     int cellSize = 0;                   // 0 = auto
     int paletteItem = DefaultPaletteItem;
     bool legend = false;
+    CellColouring colouring = CellColouring::Value;
     std::optional<std::int64_t> page;   // 1-based
     std::optional<std::int64_t> offset; // bytes
+    bool entropy = false;               // the entropy profile table
+    bool edges = false;                 // only its edges
+    std::int64_t blockSize = 0;         // 0: the default for each file's size
+    std::string entropyPlotPath;        // empty: no profile picture
+    int plotWidth = DefaultPlotWidth;
+    int plotHeight = DefaultPlotHeight;
     std::vector<std::string> files;     // raw bytes, as given
     bool recursive = false;             // folders among the files are walked
     std::string filesFrom;              // a list of further files ("-": standard input); empty: none

@@ -201,7 +201,7 @@ private:
     void Put(std::int64_t index, Piece piece) {
         std::unique_lock lock(mutex);
         if (index == head) return Emit(piece);
-        Slot& slot = slots[index];
+        Slot& slot = waiting[index];
         slot.bytes += piece.text.size();
         slot.pieces.push_back(std::move(piece));
         if (slot.bytes > KeepLimit)
@@ -212,19 +212,19 @@ private:
         std::lock_guard lock(mutex);
         if (item.kind == TreeEntry::Kind::File) ++filesDone;
         if (item.index != head) {
-            slots[item.index].done = true;
+            waiting[item.index].done = true;
             return;
         }
-        slots.erase(item.index);
+        waiting.erase(item.index);
         ++head;
         // The files after it that were waiting: written out, and the first still running
         // becomes the one that writes straight through.
-        for (auto next = slots.find(head); next != slots.end(); next = slots.find(head)) {
+        for (auto next = waiting.find(head); next != waiting.end(); next = waiting.find(head)) {
             for (const Piece& piece : next->second.pieces) Emit(piece);
             next->second.pieces.clear();
             next->second.bytes = 0;
             if (!next->second.done) break;
-            slots.erase(next);
+            waiting.erase(next);
             ++head;
         }
         changed.notify_all();
@@ -292,7 +292,7 @@ private:
     std::int64_t found = 0;
     std::int64_t window = 0;
     std::int64_t head = 0;
-    std::map<std::int64_t, Slot> slots;
+    std::map<std::int64_t, Slot> waiting;
     int workersLeft = 0;
     std::int64_t filesFound = 0;
     std::int64_t filesDone = 0;

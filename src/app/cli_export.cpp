@@ -22,16 +22,15 @@ QImage HistogramPicture(const ByteHistogram& counts) {
     return box;
 }
 
-QImage PatternPicture(std::span<const std::uint8_t> pageBytes, const PageLayout& layout, int paneWidth,
-                      int paneHeight, int paletteItem, bool legend) {
+QImage PatternPicture(std::span<const std::uint8_t> pageCells, const PageLayout& layout, int paneWidth,
+                      int paneHeight, const PaletteTable& palette, bool legend) {
     const int width = legend ? std::max(paneWidth, LegendWidth) : paneWidth;
     const int height = legend ? paneHeight + LegendHeight : paneHeight;
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     picture.fill(PaneBackground);
-    const PaletteTable& palette = PaletteForItem(paletteItem);
     const PixelView pixels = PixelsOf(picture);
-    RenderPage(pageBytes, layout, palette, pixels);
+    RenderPage(pageCells, layout, palette, pixels);
     if (legend) DrawLegendPixels(palette, pixels.Below(paneHeight));
     return picture;
 }

@@ -5,6 +5,7 @@
 
 #include "main/byte_count.h"
 #include "pattern/page_geometry.h"
+#include "pattern/palettes.h"
 
 #include <QImage>
 
@@ -15,9 +16,9 @@
 // 2 pixels in over the panel; only the panel when no value was counted.
 [[nodiscard]] QImage HistogramPicture(const ByteHistogram& counts);
 
-// The pattern pane of paneWidth × paneHeight: PaneBackground, then the cells of `pageBytes`
-// (the bytes from the page start) by `layout` in the palette of `paletteItem`. With
-// `legend` the 256 × 5 palette strip follows directly below, and the picture is at least
-// 256 pixels wide (PaneBackground where neither reaches).
-[[nodiscard]] QImage PatternPicture(std::span<const std::uint8_t> pageBytes, const PageLayout& layout,
-                                    int paneWidth, int paneHeight, int paletteItem, bool legend);
+// The pattern pane of paneWidth × paneHeight: PaneBackground, then the cells of `pageCells`
+// (the bytes from the page start, or what stands for them: their local entropy's level) by
+// `layout` in `palette`. With `legend` the 256 × 5 strip of the palette follows directly
+// below, and the picture is at least 256 pixels wide (PaneBackground where neither reaches).
+[[nodiscard]] QImage PatternPicture(std::span<const std::uint8_t> pageCells, const PageLayout& layout,
+                                    int paneWidth, int paneHeight, const PaletteTable& palette, bool legend);

@@ -81,6 +81,38 @@ TEST(ParseArguments, AcceptedCommandLines) {
          "a value may start with a dash"},
         {{"--pane", "7680x60", "--export-pattern", "p.png", "f"},
          [](const CliOptions& o) { EXPECT_EQ(o.paneWidth, 7680); }, "largest pane side"},
+        {{"--entropy", "--edges", "--block", "0x1000", "--export-entropy=e.png", "--plot", "200X7680", "--format",
+          "jsonl", "f"},
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.entropy && o.edges);
+             EXPECT_EQ(o.blockSize, 4096);
+             EXPECT_EQ(o.entropyPlotPath, "e.png");
+             EXPECT_EQ(o.plotWidth, 200);
+             EXPECT_EQ(o.plotHeight, 7680);
+             EXPECT_EQ(o.format, OutputFormat::Jsonl);
+         },
+         "every entropy option, smallest and largest plot sides"},
+        {{"--entropy", "--block", "16", "--export-entropy", "e.png", "f"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.blockSize, 16);
+             EXPECT_EQ(o.plotWidth, 1024);
+             EXPECT_EQ(o.plotHeight, 300);
+         },
+         "smallest block, default plot"},
+        {{"--entropy", "--block", "1073741824", "f"}, [](const CliOptions& o) { EXPECT_EQ(o.blockSize, 1 << 30); },
+         "largest block"},
+        {{"--export-pattern", "p", "--color", "Class", "f"},
+         [](const CliOptions& o) { EXPECT_EQ(o.colouring, CellColouring::Class); }, "colour by class, either spelling"},
+        {{"--stats", "-r", "--files-from", "-", "-0", "--jobs", "256", "--no-progress", "d"},
+         [](const CliOptions& o) {
+             EXPECT_TRUE(o.recursive && o.nulSeparated);
+             EXPECT_EQ(o.filesFrom, "-");
+             EXPECT_EQ(o.jobs, 256);
+             EXPECT_EQ(o.progress, Progress::Off);
+         },
+         "every option for many files"},
+        {{"--stats", "--files-from", "list"}, [](const CliOptions& o) { EXPECT_TRUE(o.files.empty()); },
+         "a list alone names the files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -111,9 +143,32 @@ TEST(ParseArguments, Refusals) {
         {{"--counts", "-0", "f"}, "-0 only applies to --files-from"},
         {{"--counts", "--null", "f"}, "--null only applies to --files-from"},
         {{"--counts", "--files-from", ""}, "--files-from needs a file name (or - for standard input)"},
-        {{"--export-pattern", "p", "-r", "f"}, "--export-histogram and --export-pattern take exactly one FILE"},
+        {{"--export-pattern", "p", "-r", "f"}, "the --export-... options take exactly one FILE"},
+        {{"--entropy", "--block", "0", "f"},
+         "--block: '0' is not a block size from 16 to 1073741824 bytes (decimal or 0x hex)"},
+        {{"--entropy", "--block", "15", "f"},
+         "--block: '15' is not a block size from 16 to 1073741824 bytes (decimal or 0x hex)"},
+        {{"--entropy", "--block", "1073741825", "f"},
+         "--block: '1073741825' is not a block size from 16 to 1073741824 bytes (decimal or 0x hex)"},
+        {{"--entropy", "--block", "abc", "f"},
+         "--block: 'abc' is not a block size from 16 to 1073741824 bytes (decimal or 0x hex)"},
+        {{"--counts", "--block", "4096", "f"}, "--block only applies to --entropy and --export-entropy"},
+        {{"--counts", "--edges", "f"}, "--edges only applies to --entropy"},
+        {{"--entropy", "--exclude", "00", "f"}, "--exclude does not apply to --entropy"},
+        {{"--entropy", "--stats", "f"}, "--entropy cannot be combined with --counts or --stats"},
+        {{"--export-entropy", "e.png", "--plot", "0x0", "f"}, "--plot: '0x0' is not WIDTHxHEIGHT, each from 200 to 7680"},
+        {{"--export-entropy", "e.png", "--plot", "100x50", "f"},
+         "--plot: '100x50' is not WIDTHxHEIGHT, each from 200 to 7680"},
+        {{"--export-entropy", "e.png", "--plot", "WxH", "f"}, "--plot: 'WxH' is not WIDTHxHEIGHT, each from 200 to 7680"},
+        {{"--export-entropy", "e.png", "--plot", "7681x300", "f"},
+         "--plot: '7681x300' is not WIDTHxHEIGHT, each from 200 to 7680"},
+        {{"--entropy", "--plot", "400x300", "f"}, "--plot only applies to --export-entropy"},
+        {{"--export-pattern", "p", "--colour", "rainbow", "f"}, "--colour: 'rainbow' is not value, class or entropy"},
+        {{"--counts", "--colour", "class", "f"}, "--colour only applies to --export-pattern"},
+        {{"--export-entropy", "e", "a", "b"}, "the --export-... options take exactly one FILE"},
+        {{"--export-entropy", "x.png", "--export-pattern", "x.png", "f"}, "two --export-... options name the same file"},
         {{"--export-histogram", "h", "--files-from", "list"},
-         "--export-histogram and --export-pattern take exactly one FILE"},
+         "the --export-... options take exactly one FILE"},
         {{"--counts", "--exclude", "00,7F", "f"}, "--exclude: '7F' is not one of 00, 01, 80, FF"},
         {{"--counts", "--exclude", "00,", "f"}, "--exclude: '' is not one of 00, 01, 80, FF"},
         {{"--export-pattern", "p", "--pane", "100x60", "f"},
@@ -132,17 +187,17 @@ TEST(ParseArguments, Refusals) {
         {{"--export-pattern", "p", "--offset", "-1", "f"}, "--offset: '-1' is not a byte offset (decimal or 0x hex)"},
         {{"--export-pattern", "p", "--page", "2", "--offset", "0", "f"}, "--page and --offset cannot be combined"},
         {{"--export-histogram", "", "f"}, "--export-histogram needs a file name"},
-        {{"--exclude", "00", "f"}, "nothing to do: give --counts, --stats, --export-histogram or --export-pattern"},
+        {{"--exclude", "00", "f"}, "nothing to do: give --counts, --stats, --entropy or an --export-... option"},
         {{"--counts"}, "no FILE given"},
         {{"--counts", "--"}, "no FILE given"},
-        {{"--export-histogram", "h.png", "a", "b"}, "--export-histogram and --export-pattern take exactly one FILE"},
+        {{"--export-histogram", "h.png", "a", "b"}, "the --export-... options take exactly one FILE"},
         {{"--export-histogram", "x.png", "--export-pattern", "x.png", "f"},
-         "--export-histogram and --export-pattern name the same file"},
+         "two --export-... options name the same file"},
         {{"--counts", "--legend", "f"}, "--legend only applies to --export-pattern"},
         {{"--counts", "--page", "2", "f"}, "--page only applies to --export-pattern"},
         {{"--export-pattern", "p", "--exclude", "00", "f"},
          "--exclude only applies to --counts, --stats and --export-histogram"},
-        {{"--export-histogram", "h", "--format", "json", "f"}, "--format only applies to --counts and --stats"},
+        {{"--export-histogram", "h", "--format", "json", "f"}, "--format only applies to --counts, --stats and --entropy"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {

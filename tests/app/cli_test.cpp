@@ -52,7 +52,9 @@ TEST(CommandLine, VersionAndHelp) {
     EXPECT_EQ(help.status, ExitSuccess);
     EXPECT_EQ(help.out, HelpText());
     for (const char* option : {"--counts", "--stats", "--format", "--exclude", "--export-histogram", "--export-pattern",
-                               "--pane", "--cell", "--palette", "--page", "--offset", "--legend", "--version"})
+                               "--pane", "--cell", "--palette", "--page", "--offset", "--legend", "--version",
+                               "--entropy", "--block", "--edges", "--export-entropy", "--plot", "--colour",
+                               "--recursive", "--files-from", "--null", "--jobs", "--progress", "--no-progress"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
