@@ -202,11 +202,21 @@ public:
 std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table, std::optional<PngTarget>& plot) {
     const std::string& path = options.files.front();
     CollectedOutput output;
-    std::vector<BlockEntropy> blocks;
-    ProfileJob(options, false, path, output, options.entropyPlotPath.empty() ? nullptr : &blocks);
+    // The plot's columns are made as the blocks come, so its memory follows the picture's
+    // width, however many blocks there are. They are laid out for the size found now.
+    std::optional<PlotEnvelope> envelope;
+    std::int64_t size = 0;
+    if (!options.entropyPlotPath.empty()) {
+        ReadOnlyFile file;
+        if (file.Open(path)) size = file.Size();
+        envelope.emplace(options.plotWidth, options.plotHeight, size);
+    }
+    ProfileJob(options, false, path, output, [&](const BlockEntropy& block) {
+        if (envelope) envelope->Add(block);
+    });
     if (!output.reason.empty()) return FileFailure(path, output.reason);
     if (options.entropy) table = output.text + ProfileTail(options, false, output.batch);
-    if (options.entropyPlotPath.empty()) return std::nullopt;
+    if (!envelope) return std::nullopt;
 
     // Text in the picture needs Qt's fonts, and so an application; no display is opened.
     // Its chatter (such as the note that XDG_RUNTIME_DIR is not set on a server) is not
@@ -223,9 +233,8 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
     const auto restore = qScopeGuard([&] {
         if (app) qInstallMessageHandler(previous);
     });
-    const std::int64_t size = blocks.empty() ? 0 : blocks.back().offset + blocks.back().size;
     const std::int64_t blockSize = options.blockSize > 0 ? options.blockSize : DefaultEntropyBlock(size);
-    QImage picture = EntropyPlot(PathToText(FileNamePart(path)), size, blockSize, blocks, options.plotWidth,
+    QImage picture = EntropyPlot(PathToText(FileNamePart(path)), blockSize, *envelope, options.plotWidth,
                                  options.plotHeight);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
     plot = PngTarget{options.entropyPlotPath, std::move(picture)};

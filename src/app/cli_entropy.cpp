@@ -112,11 +112,11 @@ std::string ProfileProblem(const std::string& path, ProfileStatus status) {
 }  // namespace
 
 void ProfileJob(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output,
-                std::vector<BlockEntropy>* blocks) {
+                const std::function<void(const BlockEntropy&)>& onBlock) {
     ProfileWriter writer(options, withFile, path, output);
     const bool table = options.entropy;
     const ProfileResult result = ProfileFile(path, options.blockSize, [&](const BlockEntropy& block) {
-        if (blocks) blocks->push_back(block);
+        if (onBlock) onBlock(block);
         if (table) writer.Block(block);
     });
     output.AddBytes(result.bytesRead);

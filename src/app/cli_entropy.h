@@ -6,14 +6,14 @@
 #include "app/cli_batch.h"
 #include "main/entropy_profile.h"
 
+#include <functional>
 #include <string>
-#include <vector>
 
 // Profiles the file at `path` and writes its rows through `output` in the table format of
-// `options`; withFile: the CSV and TSV rows start with the file column. When `blocks` is
-// given, every block is also kept there (for the picture).
+// `options`; withFile: the CSV and TSV rows start with the file column. Every block also
+// goes to `onBlock` when there is one (for the picture).
 void ProfileJob(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output,
-                std::vector<BlockEntropy>* blocks = nullptr);
+                const std::function<void(const BlockEntropy&)>& onBlock = {});
 
 // What the table needs after the last file: the end of the JSON array, or the header alone
 // when no file was written and none failed.

@@ -44,45 +44,7 @@ QFont PlotFont(int pixelSize, bool bold = false) {
     return font;
 }
 
-// Per pixel column: the lowest and highest entropy of the blocks in it, and their mean
-// weighted by the bytes each has there.
-struct Column {
-    double low = MaxBits;
-    double high = 0.0;
-    double weighted = 0.0;
-    double bytes = 0.0;
-    [[nodiscard]] bool Empty() const { return bytes <= 0.0; }
-};
-
-std::vector<Column> Columns(const PlotGeometry& geometry, std::span<const BlockEntropy> blocks) {
-    std::vector<Column> columns(static_cast<std::size_t>(std::max(0, geometry.area.width())));
-    if (geometry.fileSize <= 0 || columns.empty()) return columns;
-    const int left = geometry.area.left();
-    for (const BlockEntropy& block : blocks) {
-        if (block.size <= 0 || block.offset >= geometry.fileSize) continue;
-        const std::int64_t last = std::min(block.offset + block.size, geometry.fileSize) - 1;
-        // From the column that holds the block's first byte; when the file has fewer bytes
-        // than columns, several columns show one byte, and the block starts at the first.
-        const int holder = geometry.XOfOffset(block.offset);
-        const int first = (block.offset > 0 ? std::min(holder, geometry.XOfOffset(block.offset - 1) + 1) : left) - left;
-        const int end = geometry.XOfOffset(last) - left;
-        const double entropy = std::clamp(block.entropy, 0.0, MaxBits);
-        for (int c = first; c <= end; ++c) {
-            // The bytes of the block inside this column.
-            const std::int64_t from = std::max(block.offset, geometry.OffsetAtX(left + c));
-            const std::int64_t to = c + 1 < static_cast<int>(columns.size())
-                                        ? std::min(last + 1, geometry.OffsetAtX(left + c + 1))
-                                        : last + 1;
-            Column& column = columns[static_cast<std::size_t>(c)];
-            const double bytes = static_cast<double>(std::max<std::int64_t>(1, to - from));
-            column.low = std::min(column.low, entropy);
-            column.high = std::max(column.high, entropy);
-            column.weighted += entropy * bytes;
-            column.bytes += bytes;
-        }
-    }
-    return columns;
-}
+using Column = PlotEnvelope::Column;
 
 double YOf(const QRect& area, double bits) {
     return area.top() + (MaxBits - bits) / MaxBits * (area.height() - 1);
@@ -245,9 +207,46 @@ PlotGeometry EntropyPlotGeometry(int width, int height, std::int64_t fileSize) {
             std::max<std::int64_t>(0, fileSize)};
 }
 
+PlotEnvelope::PlotEnvelope(int width, int height, std::int64_t fileSize)
+    : geometry(EntropyPlotGeometry(width, height, fileSize)),
+      columns(static_cast<std::size_t>(std::max(0, geometry.area.width()))) {}
+
+void PlotEnvelope::Add(const BlockEntropy& block) {
+    if (geometry.fileSize <= 0 || columns.empty()) return;
+    if (block.size <= 0 || block.offset >= geometry.fileSize) return;
+    const int left = geometry.area.left();
+    const std::int64_t last = std::min(block.offset + block.size, geometry.fileSize) - 1;
+    // From the column that holds the block's first byte; when the file has fewer bytes
+    // than columns, several columns show one byte, and the block starts at the first.
+    const int holder = geometry.XOfOffset(block.offset);
+    const int first = (block.offset > 0 ? std::min(holder, geometry.XOfOffset(block.offset - 1) + 1) : left) - left;
+    const int end = geometry.XOfOffset(last) - left;
+    const double entropy = std::clamp(block.entropy, 0.0, MaxBits);
+    for (int c = first; c <= end; ++c) {
+        // The bytes of the block inside this column.
+        const std::int64_t from = std::max(block.offset, geometry.OffsetAtX(left + c));
+        const std::int64_t to = c + 1 < static_cast<int>(columns.size())
+                                    ? std::min(last + 1, geometry.OffsetAtX(left + c + 1))
+                                    : last + 1;
+        Column& column = columns[static_cast<std::size_t>(c)];
+        const double bytes = static_cast<double>(std::max<std::int64_t>(1, to - from));
+        column.low = std::min(column.low, entropy);
+        column.high = std::max(column.high, entropy);
+        column.weighted += entropy * bytes;
+        column.bytes += bytes;
+    }
+}
+
 QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blockSize,
                    std::span<const BlockEntropy> blocks, int width, int height) {
-    const PlotGeometry geometry = EntropyPlotGeometry(width, height, fileSize);
+    PlotEnvelope envelope(width, height, fileSize);
+    for (const BlockEntropy& block : blocks) envelope.Add(block);
+    return EntropyPlot(title, blockSize, envelope, width, height);
+}
+
+QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvelope& envelope, int width, int height) {
+    const PlotGeometry& geometry = envelope.Geometry();
+    const std::int64_t fileSize = geometry.fileSize;
     QImage picture(std::clamp(width, MinPlotSide, MaxPlotSide), std::clamp(height, MinPlotSide, MaxPlotSide),
                    QImage::Format_RGB32);
     if (picture.isNull()) return picture;
@@ -257,7 +256,7 @@ QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blo
     DrawBands(painter, area);
     DrawYAxis(painter, area);
     DrawXAxis(painter, geometry);
-    DrawProfile(painter, area, Columns(geometry, blocks));
+    DrawProfile(painter, area, envelope.Columns());
     painter.setPen(Frame);
     painter.drawRect(area.adjusted(-1, -1, 0, 0));
     DrawTitle(painter, title, fileSize, blockSize, picture.width());

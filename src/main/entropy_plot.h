@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 constexpr int DefaultPlotWidth = 1024, DefaultPlotHeight = 300, MinPlotSide = 200, MaxPlotSide = 7680;
 
@@ -31,3 +32,30 @@ struct PlotGeometry {
     [[nodiscard]] int XOfOffset(std::int64_t offset) const;
 };
 [[nodiscard]] PlotGeometry EntropyPlotGeometry(int width, int height, std::int64_t fileSize);
+
+// The plot's pixel columns, filled a block at a time as a profile runs: the lowest and
+// highest entropy of the blocks in each column and their mean weighted by the bytes each
+// has there. Its memory follows the picture's width, not the number of blocks.
+class PlotEnvelope {
+public:
+    PlotEnvelope(int width, int height, std::int64_t fileSize);
+    void Add(const BlockEntropy& block);
+
+    struct Column {
+        double low = 8.0;
+        double high = 0.0;
+        double weighted = 0.0;
+        double bytes = 0.0;
+        [[nodiscard]] bool Empty() const { return bytes <= 0.0; }
+    };
+    [[nodiscard]] const PlotGeometry& Geometry() const { return geometry; }
+    [[nodiscard]] const std::vector<Column>& Columns() const { return columns; }
+
+private:
+    PlotGeometry geometry;
+    std::vector<Column> columns;
+};
+
+// The picture of an envelope made at width x height.
+[[nodiscard]] QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvelope& envelope,
+                                 int width, int height);
