@@ -88,33 +88,22 @@ bool ParseExclusions(const std::string& text, Exclusions& excluded, std::string&
     return true;
 }
 
-// "WxH", each side a multiple of the unit every cell size divides, so cells never overhang.
-bool ParsePane(const std::string& text, int& width, int& height) {
+// "WxH" (or "WXH"), each side a small decimal that `usable` accepts.
+template <typename Usable>
+bool ParseSize(const std::string& text, int& width, int& height, Usable usable) {
     const std::size_t x = Lower(text).find('x');
     if (x == std::string::npos) return false;
     const auto w = ParseSmall(std::string_view(text).substr(0, x));
     const auto h = ParseSmall(std::string_view(text).substr(x + 1));
-    const auto usable = [](std::optional<int> side) {
-        return side && *side >= PaneUnit && *side <= MaxPaneSide && *side % PaneUnit == 0;
-    };
-    if (!usable(w) || !usable(h)) return false;
+    if (!w || !h || !usable(*w) || !usable(*h)) return false;
     width = *w;
     height = *h;
     return true;
 }
 
-// "WxH" of the entropy plot, each side from MinPlotSide to MaxPlotSide.
-bool ParsePlot(const std::string& text, int& width, int& height) {
-    const std::size_t x = Lower(text).find('x');
-    if (x == std::string::npos) return false;
-    const auto w = ParseSmall(std::string_view(text).substr(0, x));
-    const auto h = ParseSmall(std::string_view(text).substr(x + 1));
-    const auto usable = [](std::optional<int> side) { return side && *side >= MinPlotSide && *side <= MaxPlotSide; };
-    if (!usable(w) || !usable(h)) return false;
-    width = *w;
-    height = *h;
-    return true;
-}
+// Each pane side a multiple of the unit every cell size divides, so cells never overhang.
+bool PaneSideUsable(int side) { return side >= PaneUnit && side <= MaxPaneSide && side % PaneUnit == 0; }
+bool PlotSideUsable(int side) { return side >= MinPlotSide && side <= MaxPlotSide; }
 
 std::optional<CellColouring> ColouringOf(const std::string& text) {
     const std::string lower = Lower(text);
@@ -206,7 +195,7 @@ private:
             o.blockSize = *block;
             seenBlock = true;
         } else if (name == "--plot") {
-            if (!ParsePlot(value, o.plotWidth, o.plotHeight))
+            if (!ParseSize(value, o.plotWidth, o.plotHeight, PlotSideUsable))
                 return Fail("--plot: " + Quoted(value) + " is not WIDTHxHEIGHT, each from 200 to 7680");
             seenPlot = true;
         } else if (name == "--colour" || name == "--color") {
@@ -215,7 +204,7 @@ private:
             o.colouring = *colouring;
             seenPatternOption = name;
         } else if (name == "--pane") {
-            if (!ParsePane(value, o.paneWidth, o.paneHeight))
+            if (!ParseSize(value, o.paneWidth, o.paneHeight, PaneSideUsable))
                 return Fail("--pane: " + Quoted(value) + " is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680");
             seenPatternOption = name;
         } else if (name == "--cell") {

@@ -19,15 +19,6 @@
 
 namespace {
 
-QByteArray Scrambled(int count, std::uint32_t seed) {
-    QByteArray bytes(count, '\0');
-    for (char& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 // Each of the 256 values `times` times: exactly 8 bits per byte.
 QByteArray AllValues(int times) {
     QByteArray bytes;

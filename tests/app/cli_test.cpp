@@ -26,15 +26,6 @@ namespace {
 QByteArray Repeat(char value, int count) { return QByteArray(count, value); }
 
 // Bytes that look random but are the same on every run.
-QByteArray Scrambled(int count, std::uint32_t seed) {
-    QByteArray bytes(count, '\0');
-    for (char& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 std::vector<std::string> Names(const FixtureDir& dir) {
     std::vector<std::string> names;
     for (const QString& name : QDir(dir.Folder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))

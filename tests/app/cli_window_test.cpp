@@ -4,6 +4,7 @@
 #include "app/cli.h"
 #include "app/cli_run.h"
 #include "pattern/pattern_window_fixture.h"
+#include "support/temp_files.h"
 
 #include <QImage>
 #include <QRadioButton>
@@ -14,16 +15,6 @@
 #include <string>
 
 namespace {
-
-QByteArray Scrambled(int count) {
-    QByteArray bytes(count, '\0');
-    std::uint32_t seed = 12345;
-    for (char& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
 
 std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
@@ -54,7 +45,7 @@ protected:
 
 TEST_F(PatternWindowAndExport, AutoCellsAndPages) {
     // 600,000 bytes do not fit the 720 x 720 pane even at size 1: two pages.
-    Open(Scrambled(600'000));
+    Open(Scrambled(600'000, 12345));
     Build();
     ExpectSame({});
     AnswerBoxes([this] { PressNext(); });
@@ -75,7 +66,7 @@ TEST_F(PatternWindowAndExport, FixedCellSizesAndPalettes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.cell << ", " << c.palette);
         frm->hide();  // the window reads the new file when it is shown again
-        Open(Scrambled(c.bytes));
+        Open(Scrambled(c.bytes, 12345));
         ChooseCellSize(c.item);
         Find<QRadioButton>(c.palette)->click();
         Build();

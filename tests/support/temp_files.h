@@ -7,7 +7,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <string>
+
+// Bytes that look random (a linear congruential sequence) but are the same on every run.
+inline QByteArray Scrambled(int count, std::uint32_t seed) {
+    QByteArray bytes(count, '\0');
+    for (char& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
 
 class FixtureDir {
 public:
