@@ -34,7 +34,7 @@ head -c $((1000 * 1048576)) /dev/urandom >"$work/medium.all"
 split -a 4 -d -b 1048576 "$work/medium.all" "$work/medium/f"
 rm "$work/medium.all"
 head -c $((1024 * 1048576)) /dev/urandom >"$work/big.bin"
-ls "$work/small" | head -n 1000 | sed "s|^|$work/small/|" >"$work/first1000"
+ls "$work/small" | sed -n "1,1000s|^|$work/small/|p" >"$work/first1000"
 cat "$work/big.bin" "$work"/medium/* "$work"/small/* >/dev/null  # into the page cache
 
 names=("stats -r, 10,000 x 4 KiB" "ent per file (x10)" "quarvel --stats per file (x10)"

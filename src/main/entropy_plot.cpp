@@ -1,5 +1,7 @@
 #include "main/entropy_plot.h"
 
+#include "core/text_format.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -262,3 +264,20 @@ QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvel
     DrawTitle(painter, title, fileSize, blockSize, picture.width());
     return picture;
 }
+
+std::ptrdiff_t BlockAt(std::span<const BlockEntropy> blocks, std::int64_t offset) {
+    // Blocks are in file order and do not overlap: the last one starting at or before it.
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), offset,
+                                        [](std::int64_t o, const BlockEntropy& block) { return o < block.offset; });
+    if (after == blocks.begin()) return -1;
+    const auto holder = std::prev(after);
+    if (offset >= holder->offset + holder->size) return -1;
+    return holder - blocks.begin();
+}
+
+QString ProfileTipText(std::int64_t offset, double entropy, const QString& thousands) {
+    return QStringLiteral("Offset %1 (%2)\nEntropy: %3 bits per byte")
+        .arg(Hex(offset), GroupThousands(offset, thousands), QString::number(entropy, 'f', 2));
+}
+
+QString ProfileWindowTitle(const QString& fileName) { return QStringLiteral("Entropy profile - ") + fileName; }

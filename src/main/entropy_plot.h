@@ -56,6 +56,16 @@ private:
     std::vector<Column> columns;
 };
 
+// The block of a profile (blocks in file order) that holds `offset`; -1 when none does.
+[[nodiscard]] std::ptrdiff_t BlockAt(std::span<const BlockEntropy> blocks, std::int64_t offset);
+
+// What the profile window tells of the point under the pointer:
+// "Offset 0x1F400 (128,000)" and "Entropy: 7.91 bits per byte" on the next line.
+[[nodiscard]] QString ProfileTipText(std::int64_t offset, double entropy, const QString& thousands);
+
+// The profile window's caption for a file name as shown.
+[[nodiscard]] QString ProfileWindowTitle(const QString& fileName);
+
 // The picture of an envelope made at width x height.
 [[nodiscard]] QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvelope& envelope,
                                  int width, int height);
