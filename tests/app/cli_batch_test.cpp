@@ -2,6 +2,7 @@
 
 #include "app/cli.h"
 #include "app/cli_batch.h"
+#include "core/file_access.h"
 #include "core/file_tree.h"
 
 #include "app/cli_run.h"
@@ -120,7 +121,9 @@ TEST(Batch, RowsComeInTheOrderGivenWhateverFinishesFirst) {
         const QJsonArray counts = object.value(QStringLiteral("counts")).toArray();
         ASSERT_EQ(counts.size(), 256);
         const int size = i % 7 == 0 ? (6 << 20) + i : i * 37;
-        if (i < 40) EXPECT_EQ(counts[i].toObject().value(QStringLiteral("count")).toInteger(), size);
+        if (i < 40) {
+            EXPECT_EQ(counts[i].toObject().value(QStringLiteral("count")).toInteger(), size);
+        }
         EXPECT_EQ(object.value(QStringLiteral("stats")).toObject().value(QStringLiteral("size")).toInteger(),
                   i < 40 ? size : 2);
     }
@@ -194,10 +197,20 @@ TEST(Batch, ProgressOnlyWhenAskedForOffATerminal) {
     FixtureDir dir;
     const std::string a = dir.Write(QStringLiteral("a"), QByteArray(1 << 20, 'a'));
     EXPECT_EQ(RunCli({"--stats", a, a}).err, "");
-    const CliRun forced = RunCli({"--stats", "--progress", a, a, a});
+    // Reads slowed down so that the run outlasts a few redraws.
+    const ReadAtFn saved = ReadAtSeam;
+    ReadAtSeam = [](int fd, void* buffer, std::size_t count, std::int64_t offset) -> long long {
+        ::usleep(100'000);
+        return ::pread(fd, buffer, count, offset);
+    };
+    const CliRun forced = RunCli({"--stats", "--progress", "--jobs", "1", a, a, a});
+    ReadAtSeam = saved;
     EXPECT_EQ(forced.status, ExitSuccess);
-    // Whatever was drawn is cleared at the end, so the line does not stay behind.
-    if (!forced.err.empty()) EXPECT_EQ(forced.err.substr(forced.err.size() - 4), "\r\x1b[K");
+    ASSERT_GE(forced.err.size(), 4u);
+    EXPECT_EQ(forced.err.substr(0, 1), "\r");
+    EXPECT_NE(forced.err.find("/3 files, "), std::string::npos) << forced.err;
+    // The line is cleared at the end, so it does not stay behind.
+    EXPECT_EQ(forced.err.substr(forced.err.size() - 4), "\r\x1b[K");
     EXPECT_EQ(RunCli({"--stats", "--no-progress", a}).err, "");
 }
 
