@@ -55,7 +55,8 @@ measure() {
     local start end
     command_for "$1"
     start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/rss" "${cmd[@]}" >/dev/null 2>&1
+    /usr/bin/time -f '%M' -o "$work/rss" "${cmd[@]}" >/dev/null 2>"$work/err" ||
+        echo "note: ${names[$1]} ended with status $?: $(head -c 300 "$work/err")" >&2
     end=$(date +%s%N)
     echo "$(((end - start) / 1000 * $(scale_of "$1"))) $(tail -n 1 "$work/rss")" >>"$work/times.$1"
 }
