@@ -1,0 +1,6 @@
+#include "app/view_links.h"
+
+ViewLinks& ViewLinks::Shared() {
+    static ViewLinks links;
+    return links;
+}
