@@ -90,22 +90,39 @@ double YOf(const QRect& area, double bits) {
 
 QString Hex(std::int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
 
+struct Band {
+    double from, to;
+    QColor fill, ink;
+    const char* name;
+    const char* shortName;
+};
+const Band Bands[] = {{3.5, 5.0, TextBand, TextBandInk, "typical text", "text"},
+                      {7.5, 8.0, HighBand, HighBandInk, "compressed or encrypted", "compressed"}};
+
+QRectF BandRect(const QRect& area, const Band& band) {
+    return {static_cast<double>(area.left()), YOf(area, band.to), static_cast<double>(area.width()),
+            YOf(area, band.from) - YOf(area, band.to)};
+}
+
 void DrawBands(QPainter& painter, const QRect& area) {
-    struct Band { double from, to; QColor fill, ink; QString name, shortName; };
-    const Band bands[] = {{3.5, 5.0, TextBand, TextBandInk, QStringLiteral("typical text"), QStringLiteral("text")},
-                          {7.5, 8.0, HighBand, HighBandInk, QStringLiteral("compressed or encrypted"),
-                           QStringLiteral("compressed")}};
+    for (const Band& band : Bands) painter.fillRect(BandRect(area, band), band.fill);
+}
+
+// The names go inside the bands, at their right end, over the grid; they take little of a
+// small plot.
+void DrawBandNames(QPainter& painter, const QRect& area) {
     painter.setFont(PlotFont(10));
     const QFontMetrics metrics(painter.font());
-    for (const Band& band : bands) {
-        const QRectF rect(area.left(), YOf(area, band.to), area.width(), YOf(area, band.from) - YOf(area, band.to));
-        painter.fillRect(rect, band.fill);
-        // The name goes inside the band, at its right end, and takes little of a small plot.
-        const QString name = metrics.horizontalAdvance(band.name) * 4 < area.width() ? band.name : band.shortName;
-        if (rect.height() >= metrics.height() - 2 && metrics.horizontalAdvance(name) * 3 < area.width()) {
-            painter.setPen(band.ink);
-            painter.drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, name);
-        }
+    for (const Band& band : Bands) {
+        const QRectF rect = BandRect(area, band);
+        const QString full = QString::fromLatin1(band.name);
+        const QString name = metrics.horizontalAdvance(full) * 4 < area.width() ? full : QString::fromLatin1(band.shortName);
+        if (rect.height() < metrics.height() - 2 || metrics.horizontalAdvance(name) * 3 >= area.width()) continue;
+        const QRectF textRect(rect.right() - metrics.horizontalAdvance(name) - 8, rect.top(),
+                              metrics.horizontalAdvance(name) + 6, rect.height());
+        painter.fillRect(textRect, band.fill);
+        painter.setPen(band.ink);
+        painter.drawText(textRect, Qt::AlignCenter, name);
     }
 }
 
@@ -257,6 +274,7 @@ QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blo
     DrawBands(painter, area);
     DrawYAxis(painter, area);
     DrawXAxis(painter, geometry);
+    DrawBandNames(painter, area);
     DrawProfile(painter, area, Columns(geometry, blocks));
     painter.setPen(Frame);
     painter.drawRect(area.adjusted(-1, -1, 0, 0));
