@@ -65,7 +65,7 @@ struct ChunkResult {
 
 // Chunk results that may wait for the calling thread at once: a helper runs at most this
 // many chunks ahead of the blocks reported, which bounds the memory.
-constexpr std::int64_t Slots = 4;
+constexpr std::int64_t Slots = 8;
 
 struct Stream {
     Stream(const ReadOnlyFile& file, std::int64_t blockSize, const std::atomic<bool>* cancel)
