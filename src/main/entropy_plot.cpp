@@ -187,25 +187,28 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
     }
 }
 
+// The title starts over the plot area; in a small picture it takes the whole width and a
+// smaller face, so that the block size stays whole.
 void DrawTitle(QPainter& painter, const QString& title, std::int64_t fileSize, std::int64_t blockSize, int width) {
-    painter.setFont(PlotFont(13, true));
+    const bool small = width < 480;
+    painter.setFont(PlotFont(small ? 12 : 13, true));
     const QFontMetrics metrics(painter.font());
+    const int left = small ? 6 : LeftMargin;
+    const int room = width - left - (small ? 6 : RightMargin);
     // A long name is shortened before the block size is.
     const QString blocks = QStringLiteral(" - blocks of %1 bytes").arg(blockSize);
-    const int nameRoom = width - LeftMargin - RightMargin - metrics.horizontalAdvance(blocks);
-    const QString text = nameRoom >= 60 ? metrics.elidedText(title, Qt::ElideMiddle, nameRoom) + blocks : title + blocks;
-    const QString sizeText = QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(fileSize)));
-    const QFontMetrics small(PlotFont(11));
-    const int titleWidth = metrics.horizontalAdvance(text);
-    const int room = width - LeftMargin - RightMargin;
+    const int nameRoom = room - metrics.horizontalAdvance(blocks);
+    const QString text = nameRoom >= 30 ? metrics.elidedText(title, Qt::ElideMiddle, nameRoom) + blocks : title + blocks;
     const int baseline = 6 + metrics.ascent();
     painter.setPen(Ink);
-    painter.drawText(LeftMargin, baseline, metrics.elidedText(text, Qt::ElideMiddle, room));
+    painter.drawText(left, baseline, metrics.elidedText(text, Qt::ElideMiddle, room));
     // The file's size at the right, where the title leaves room for it.
-    if (titleWidth + small.horizontalAdvance(sizeText) + 24 < room) {
+    const QString sizeText = QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(fileSize)));
+    const QFontMetrics sizeMetrics(PlotFont(11));
+    if (metrics.horizontalAdvance(text) + sizeMetrics.horizontalAdvance(sizeText) + 24 < room) {
         painter.setFont(PlotFont(11));
         painter.setPen(Muted);
-        painter.drawText(width - RightMargin - small.horizontalAdvance(sizeText), baseline, sizeText);
+        painter.drawText(width - RightMargin - sizeMetrics.horizontalAdvance(sizeText), baseline, sizeText);
     }
 }
 
