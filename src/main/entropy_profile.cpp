@@ -46,8 +46,8 @@ namespace {
 
 // The pieces a chunk of the file is cut into at block edges: the blocks wholly inside it,
 // already reduced to their entropy, and at either end the counts of a block it shares
-// with its neighbours (a block larger than a chunk is a head piece of every chunk it
-// covers but its last).
+// with its neighbours (a block larger than a chunk is the head of every chunk after its
+// first).
 struct Piece {
     std::int64_t block = -1;  // index; -1 for none
     std::int64_t bytes = 0;
