@@ -250,6 +250,20 @@ long long ShrinkingRead(int fd, void* buffer, std::size_t count, std::int64_t of
     return ::pread(fd, buffer, count, offset);
 }
 
+bool AllocationFails(std::size_t) { return true; }
+
+TEST(ProfileFile, BufferThatCannotBeHadGivesNoMemoryAndNoBlocks) {
+    FixtureDir dir;
+    const std::string path = WriteFile(dir, RandomBytes(TwoThreadCountBytes + 5, 2));
+    const AllocationFailsFn saved = AllocationFailsSeam;
+    AllocationFailsSeam = &AllocationFails;
+    const Profiled profiled = Profile(path, 0);
+    AllocationFailsSeam = saved;
+    EXPECT_EQ(profiled.result.status, ProfileStatus::NoMemory);
+    EXPECT_EQ(profiled.result.bytesRead, 0);
+    EXPECT_TRUE(profiled.blocks.empty());
+}
+
 TEST(ProfileFile, ReadErrorKeepsOnlyTheBlocksBeforeIt) {
     struct Case { std::int64_t size, failFrom; const char* why; };
     const Case cases[] = {{3 * Chunk, Chunk + 100, "one thread, second chunk fails"},
