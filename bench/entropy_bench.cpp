@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,8 +56,32 @@ std::string MakeFile() {
 
 std::string* File = nullptr;
 
+// Keeps the calling thread (and so the helper that both would start) on one processor for
+// as long as it lives, when asked: a fair comparison on a machine others are busy on.
+class OneProcessor {
+public:
+    explicit OneProcessor(bool wanted) {
+        ::sched_getaffinity(0, sizeof given, &given);
+        if (!wanted) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &given)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { ::sched_setaffinity(0, sizeof given, &given); }
+
+private:
+    cpu_set_t given;
+};
+
+// range(0): 1 keeps to one processor.
 void BM_CountFile(benchmark::State& state) {
     if (File->empty()) return state.SkipWithError("cannot write the fixture file");
+    const OneProcessor pinned(state.range(0) == 1);
     (void)CountFile(*File, {});  // warm the page cache
     for (auto _ : state) {
         const CountResult result = CountFile(*File, {});
@@ -64,13 +89,14 @@ void BM_CountFile(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(state.iterations() * FileBytes);
-    state.SetLabel("random");
+    state.SetLabel(state.range(0) == 1 ? "random, one processor" : "random");
 }
-BENCHMARK(BM_CountFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountFile)->ArgName("cpus")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// range(0): block size, 0 for the default (512 KiB at 1 GiB).
+// range(0): block size, 0 for the default (512 KiB at 1 GiB); range(1): 1 keeps to one processor.
 void BM_ProfileFile(benchmark::State& state) {
     if (File->empty()) return state.SkipWithError("cannot write the fixture file");
+    const OneProcessor pinned(state.range(1) == 1);
     (void)CountFile(*File, {});
     std::int64_t blocks = 0;
     for (auto _ : state) {
@@ -80,9 +106,14 @@ void BM_ProfileFile(benchmark::State& state) {
     }
     state.counters["blocks"] = static_cast<double>(blocks);
     state.SetBytesProcessed(state.iterations() * FileBytes);
-    state.SetLabel("random");
+    state.SetLabel(state.range(1) == 1 ? "random, one processor" : "random");
 }
-BENCHMARK(BM_ProfileFile)->ArgName("block")->Arg(0)->Arg(4096)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileFile)
+    ->ArgsProduct({{0, 4096, 256}, {0}})
+    ->Args({0, 1})
+    ->ArgNames({"block", "cpus"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // range(0): block size. The loop over memory alone, one thread.
 void BM_ProfileBytes(benchmark::State& state) {

@@ -54,22 +54,39 @@ double YOf(const QRect& area, double bits) {
 
 QString Hex(std::int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
 
+struct Band {
+    double from, to;
+    QColor fill, ink;
+    const char* name;
+    const char* shortName;
+};
+const Band Bands[] = {{3.5, 5.0, TextBand, TextBandInk, "typical text", "text"},
+                      {7.5, 8.0, HighBand, HighBandInk, "compressed or encrypted", "compressed"}};
+
+QRectF BandRect(const QRect& area, const Band& band) {
+    return {static_cast<double>(area.left()), YOf(area, band.to), static_cast<double>(area.width()),
+            YOf(area, band.from) - YOf(area, band.to)};
+}
+
 void DrawBands(QPainter& painter, const QRect& area) {
-    struct Band { double from, to; QColor fill, ink; QString name, shortName; };
-    const Band bands[] = {{3.5, 5.0, TextBand, TextBandInk, QStringLiteral("typical text"), QStringLiteral("text")},
-                          {7.5, 8.0, HighBand, HighBandInk, QStringLiteral("compressed or encrypted"),
-                           QStringLiteral("compressed")}};
+    for (const Band& band : Bands) painter.fillRect(BandRect(area, band), band.fill);
+}
+
+// The names go inside the bands, at their right end, over the grid; they take little of a
+// small plot.
+void DrawBandNames(QPainter& painter, const QRect& area) {
     painter.setFont(PlotFont(10));
     const QFontMetrics metrics(painter.font());
-    for (const Band& band : bands) {
-        const QRectF rect(area.left(), YOf(area, band.to), area.width(), YOf(area, band.from) - YOf(area, band.to));
-        painter.fillRect(rect, band.fill);
-        // The name goes inside the band, at its right end, and takes little of a small plot.
-        const QString name = metrics.horizontalAdvance(band.name) * 4 < area.width() ? band.name : band.shortName;
-        if (rect.height() >= metrics.height() - 2 && metrics.horizontalAdvance(name) * 3 < area.width()) {
-            painter.setPen(band.ink);
-            painter.drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, name);
-        }
+    for (const Band& band : Bands) {
+        const QRectF rect = BandRect(area, band);
+        const QString full = QString::fromLatin1(band.name);
+        const QString name = metrics.horizontalAdvance(full) * 4 < area.width() ? full : QString::fromLatin1(band.shortName);
+        if (rect.height() < metrics.height() - 2 || metrics.horizontalAdvance(name) * 3 >= area.width()) continue;
+        const QRectF textRect(rect.right() - metrics.horizontalAdvance(name) - 8, rect.top(),
+                              metrics.horizontalAdvance(name) + 6, rect.height());
+        painter.fillRect(textRect, band.fill);
+        painter.setPen(band.ink);
+        painter.drawText(textRect, Qt::AlignCenter, name);
     }
 }
 
@@ -134,25 +151,28 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
     }
 }
 
+// The title starts over the plot area; in a small picture it takes the whole width and a
+// smaller face, so that the block size stays whole.
 void DrawTitle(QPainter& painter, const QString& title, std::int64_t fileSize, std::int64_t blockSize, int width) {
-    painter.setFont(PlotFont(13, true));
+    const bool small = width < 480;
+    painter.setFont(PlotFont(small ? 12 : 13, true));
     const QFontMetrics metrics(painter.font());
+    const int left = small ? 6 : LeftMargin;
+    const int room = width - left - (small ? 6 : RightMargin);
     // A long name is shortened before the block size is.
     const QString blocks = QStringLiteral(" - blocks of %1 bytes").arg(blockSize);
-    const int nameRoom = width - LeftMargin - RightMargin - metrics.horizontalAdvance(blocks);
-    const QString text = nameRoom >= 60 ? metrics.elidedText(title, Qt::ElideMiddle, nameRoom) + blocks : title + blocks;
-    const QString sizeText = QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(fileSize)));
-    const QFontMetrics small(PlotFont(11));
-    const int titleWidth = metrics.horizontalAdvance(text);
-    const int room = width - LeftMargin - RightMargin;
+    const int nameRoom = room - metrics.horizontalAdvance(blocks);
+    const QString text = nameRoom >= 30 ? metrics.elidedText(title, Qt::ElideMiddle, nameRoom) + blocks : title + blocks;
     const int baseline = 6 + metrics.ascent();
     painter.setPen(Ink);
-    painter.drawText(LeftMargin, baseline, metrics.elidedText(text, Qt::ElideMiddle, room));
+    painter.drawText(left, baseline, metrics.elidedText(text, Qt::ElideMiddle, room));
     // The file's size at the right, where the title leaves room for it.
-    if (titleWidth + small.horizontalAdvance(sizeText) + 24 < room) {
+    const QString sizeText = QStringLiteral("%1 bytes").arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(fileSize)));
+    const QFontMetrics sizeMetrics(PlotFont(11));
+    if (metrics.horizontalAdvance(text) + sizeMetrics.horizontalAdvance(sizeText) + 24 < room) {
         painter.setFont(PlotFont(11));
         painter.setPen(Muted);
-        painter.drawText(width - RightMargin - small.horizontalAdvance(sizeText), baseline, sizeText);
+        painter.drawText(width - RightMargin - sizeMetrics.horizontalAdvance(sizeText), baseline, sizeText);
     }
 }
 
@@ -258,6 +278,7 @@ QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvel
     DrawBands(painter, area);
     DrawYAxis(painter, area);
     DrawXAxis(painter, geometry);
+    DrawBandNames(painter, area);
     DrawProfile(painter, area, envelope.Columns());
     painter.setPen(Frame);
     painter.drawRect(area.adjusted(-1, -1, 0, 0));

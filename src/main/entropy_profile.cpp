@@ -46,8 +46,8 @@ namespace {
 
 // The pieces a chunk of the file is cut into at block edges: the blocks wholly inside it,
 // already reduced to their entropy, and at either end the counts of a block it shares
-// with its neighbours (a block larger than a chunk is a head piece of every chunk it
-// covers but its last).
+// with its neighbours (a block larger than a chunk is the head of every chunk after its
+// first).
 struct Piece {
     std::int64_t block = -1;  // index; -1 for none
     std::int64_t bytes = 0;
@@ -63,14 +63,36 @@ struct ChunkResult {
     bool failed = false;
 };
 
-// Chunk results that may wait for the calling thread at once: a helper runs at most this
-// many chunks ahead of the blocks reported, which bounds the memory.
-constexpr std::int64_t Slots = 4;
+// Chunk results that may wait for the calling thread at once: either thread runs at most
+// this many chunks ahead of the blocks reported. Many, so that a thread the scheduler sets
+// aside on a busy machine does not soon hold up the other, as long as their whole blocks
+// (reserved in advance) stay within ResultBytes.
+constexpr std::int64_t MinSlots = 4;
+constexpr std::int64_t MaxSlots = 64;
+constexpr std::int64_t ResultBytes = std::int64_t{1} << 20;
+
+std::int64_t SlotsFor(std::size_t wholePerChunk) {
+    const auto perSlot = static_cast<std::int64_t>(sizeof(ChunkResult) + wholePerChunk * sizeof(BlockEntropy));
+    return std::clamp(ResultBytes / perSlot, MinSlots, MaxSlots);
+}
 
 struct Stream {
     Stream(const ReadOnlyFile& file, std::int64_t blockSize, const std::atomic<bool>* cancel)
         : file(file), size(file.Size()), blockSize(blockSize), chunks((size + CountChunkBytes - 1) / CountChunkBytes),
           cancel(cancel) {}
+
+    // Every result gets its room for whole blocks now, so no read waits on an allocation
+    // and running short of memory shows before the first read. Throws std::bad_alloc.
+    void Reserve() {
+        const auto wholePerChunk = static_cast<std::size_t>(std::min(size, CountChunkBytes) / blockSize + 2);
+        slots = SlotsFor(wholePerChunk);
+        results.resize(static_cast<std::size_t>(slots));
+        ready.assign(static_cast<std::size_t>(slots), 0);
+        for (ChunkResult& result : results) result.whole.reserve(wholePerChunk);
+        spare.whole.reserve(wholePerChunk);
+    }
+    [[nodiscard]] ChunkResult& ResultOf(std::int64_t chunk) { return results[static_cast<std::size_t>(chunk % slots)]; }
+    [[nodiscard]] char& ReadyOf(std::int64_t chunk) { return ready[static_cast<std::size_t>(chunk % slots)]; }
 
     const ReadOnlyFile& file;
     const std::int64_t size;
@@ -82,13 +104,14 @@ struct Stream {
     std::int64_t nextChunk = 0;  // the rest: guarded by mutex
     std::int64_t reported = 0;   // chunks handed to the merge
     bool stop = false;
-    ChunkResult results[Slots];
-    bool ready[Slots] = {};
+    std::int64_t slots = MinSlots;
+    std::vector<ChunkResult> results;
+    std::vector<char> ready;
     ChunkResult spare;  // swapped with a ready slot, so the merge runs outside the lock
 
     [[nodiscard]] bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     // A chunk may be taken while its slot is free and nothing asked to stop.
-    [[nodiscard]] bool CanClaim() const { return !stop && nextChunk < chunks && nextChunk < reported + Slots; }
+    [[nodiscard]] bool CanClaim() const { return !stop && nextChunk < chunks && nextChunk < reported + slots; }
 };
 
 class ChunkWorker {
@@ -136,9 +159,9 @@ public:
             }
             const std::int64_t index = stream.nextChunk++;
             lock.unlock();
-            Run(index, stream.results[index % Slots]);
+            Run(index, stream.ResultOf(index));
             lock.lock();
-            stream.ready[index % Slots] = true;
+            stream.ReadyOf(index) = 1;
             stream.changed.notify_all();
         }
     }
@@ -206,10 +229,9 @@ ProfileStatus RunStream(Stream& stream, ChunkWorker& worker, BlockMerger& merger
             return ProfileStatus::Cancelled;
         }
         if (stream.reported == stream.chunks) break;
-        const std::int64_t slot = stream.reported % Slots;
-        if (stream.ready[slot]) {
-            std::swap(taken, stream.results[slot]);
-            stream.ready[slot] = false;
+        if (stream.ReadyOf(stream.reported)) {
+            std::swap(taken, stream.ResultOf(stream.reported));
+            stream.ReadyOf(stream.reported) = 0;
             ++stream.reported;
             stream.changed.notify_all();
             lock.unlock();
@@ -226,9 +248,9 @@ ProfileStatus RunStream(Stream& stream, ChunkWorker& worker, BlockMerger& merger
         } else if (stream.CanClaim()) {
             const std::int64_t index = stream.nextChunk++;
             lock.unlock();
-            worker.Run(index, stream.results[index % Slots]);
+            worker.Run(index, stream.ResultOf(index));
             lock.lock();
-            stream.ready[index % Slots] = true;
+            stream.ReadyOf(index) = 1;
         } else {
             stream.changed.wait(lock);
         }
@@ -266,9 +288,7 @@ ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
     }
     Stream stream(file, blockSize, cancel);
     try {
-        const auto wholePerChunk = static_cast<std::size_t>(std::min(bufferBytes, CountChunkBytes) / blockSize + 2);
-        for (ChunkResult& result : stream.results) result.whole.reserve(wholePerChunk);
-        stream.spare.whole.reserve(wholePerChunk);
+        stream.Reserve();
     } catch (const std::bad_alloc&) {
         return ProfileFailed(ProfileStatus::NoMemory, size);
     }

@@ -144,16 +144,18 @@ public:
     SlidingWindow(const EntropyContext& context, Window first)
         : bytes(context.bytes.data() - context.fileOffset), window{first.start, first.start} {}
 
-    // Moves to `next`, which starts and ends no earlier than the window now.
+    // Moves to `next`, which starts and ends no earlier than the window now. Bytes leave
+    // before others enter, so no count ever passes the window's size.
     void MoveTo(Window next) {
+        for (; window.start < next.start && window.start < window.end; ++window.start) Remove(bytes[window.start]);
+        if (window.start == window.end) window.start = window.end = next.start;
         for (; window.end < next.end; ++window.end) Add(bytes[window.end]);
-        for (; window.start < next.start; ++window.start) Remove(bytes[window.start]);
     }
 
     // Moves a whole window one byte on.
     void Step() {
-        Add(bytes[window.end++]);
         Remove(bytes[window.start++]);
+        Add(bytes[window.end++]);
     }
 
     [[nodiscard]] double Bits() const { return WindowBits(sum, window.end - window.start); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cmath>
@@ -186,6 +187,33 @@ TEST(ProfileFile, MatchesTheBlocksOfTheBytesAcrossChunksAndThreads) {
     }
 }
 
+TEST(ProfileFile, SparseFileBeyondFourGiBHasItsLastBlockWhereItBelongs) {
+    constexpr std::int64_t Holes = std::int64_t{5} << 30;  // zero bytes that cost no disk
+    // tmpfs reads a hole from the shared zero page; ext4 fills page-cache pages, far slower.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/quarvel-entropy-XXXXXX"));
+    QTemporaryDir fallback;
+    const QString folder = shm.isValid() ? shm.path() : fallback.path();
+    const std::string path = QFile::encodeName(folder + QStringLiteral("/sparse.bin")).toStdString();
+    const Bytes tail = RandomBytes(1000, 8);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), Holes), 1000);
+    ::close(fd);
+    const Profiled profiled = Profile(path, 0);
+    ASSERT_EQ(profiled.result.status, ProfileStatus::Ok);
+    EXPECT_EQ(profiled.result.bytesRead, Holes + 1000);
+    const std::int64_t block = DefaultEntropyBlock(Holes + 1000);
+    EXPECT_EQ(block, 4 << 20);
+    ASSERT_EQ(profiled.blocks.size(), static_cast<std::size_t>(Holes / block + 1));
+    for (std::size_t i = 0; i + 1 < profiled.blocks.size(); ++i) {
+        ASSERT_EQ(profiled.blocks[i].offset, static_cast<std::int64_t>(i) * block);
+        ASSERT_EQ(profiled.blocks[i].entropy, 0.0);
+    }
+    EXPECT_EQ(profiled.blocks.back().offset, 5'368'709'120);
+    EXPECT_EQ(profiled.blocks.back().size, 1000);
+    EXPECT_NEAR(profiled.blocks.back().entropy, StatsEntropy(tail), 1e-9);
+}
+
 TEST(ProfileFile, RefusesWhatCannotBeCounted) {
     FixtureDir dir;
     const std::string fifo = dir.PathOf(QStringLiteral("fifo"));
@@ -220,6 +248,20 @@ long long FailingRead(int fd, void* buffer, std::size_t count, std::int64_t offs
 long long ShrinkingRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (!Shrunk.exchange(true)) (void)!::truncate(ShrinkPath.c_str(), ShrinkTo);
     return ::pread(fd, buffer, count, offset);
+}
+
+bool AllocationFails(std::size_t) { return true; }
+
+TEST(ProfileFile, BufferThatCannotBeHadGivesNoMemoryAndNoBlocks) {
+    FixtureDir dir;
+    const std::string path = WriteFile(dir, RandomBytes(TwoThreadCountBytes + 5, 2));
+    const AllocationFailsFn saved = AllocationFailsSeam;
+    AllocationFailsSeam = &AllocationFails;
+    const Profiled profiled = Profile(path, 0);
+    AllocationFailsSeam = saved;
+    EXPECT_EQ(profiled.result.status, ProfileStatus::NoMemory);
+    EXPECT_EQ(profiled.result.bytesRead, 0);
+    EXPECT_TRUE(profiled.blocks.empty());
 }
 
 TEST(ProfileFile, ReadErrorKeepsOnlyTheBlocksBeforeIt) {
@@ -287,13 +329,22 @@ TEST(ProfileFile, CancelStopsWithinAChunk) {
     EXPECT_LE(during.blocks.size(), static_cast<std::size_t>(Chunk / 1024));
     ExpectSameBlocks(during.blocks, std::vector(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(during.blocks.size())));
 
-    // From another thread, while it runs: it still ends, and soon.
+    // From another thread once the first block is out: the blocks of the chunk in hand
+    // still come, no chunk after it.
     cancel = false;
-    std::thread canceller([&] { cancel = true; });
-    const Profiled racing = Profile(path, 1024, &cancel);
+    std::atomic<bool> firstSeen{false}, cancelSet{false};
+    std::thread canceller([&] {
+        while (!firstSeen) std::this_thread::yield();
+        cancel = true;
+        cancelSet = true;
+    });
+    const Profiled racing = Profile(path, 1024, &cancel, [&](const BlockEntropy&) {
+        firstSeen = true;
+        while (!cancelSet) std::this_thread::yield();
+    });
     canceller.join();
-    EXPECT_TRUE(racing.result.status == ProfileStatus::Cancelled || racing.result.status == ProfileStatus::Ok);
-    EXPECT_LE(racing.blocks.size(), all.size());
+    EXPECT_EQ(racing.result.status, ProfileStatus::Cancelled);
+    EXPECT_LE(racing.blocks.size(), static_cast<std::size_t>(Chunk / 1024));
 }
 
 TEST(RandomBlockEntropy, MatchesRandomDataAtEachBlockSize) {
