@@ -52,8 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParseResult parsed = ParseArguments(args);
     const CliOptions& o = parsed.options;
     if (parsed.Ok()) {
-        const bool action = o.counts || o.stats || !o.histogramPath.empty() || !o.patternPath.empty();
-        FUZZ_CHECK(o.help || o.version || (action && !o.files.empty()));
+        const bool action = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
+                            !o.entropyPlotPath.empty();
+        FUZZ_CHECK(o.help || o.version || (action && (!o.files.empty() || !o.filesFrom.empty())));
+        FUZZ_CHECK(o.blockSize == 0 || (o.blockSize >= MinEntropyBlock && o.blockSize <= MaxEntropyBlock));
+        FUZZ_CHECK(o.plotWidth >= MinPlotSide && o.plotWidth <= MaxPlotSide);
+        FUZZ_CHECK(o.plotHeight >= MinPlotSide && o.plotHeight <= MaxPlotSide);
+        FUZZ_CHECK(o.jobs >= 0 && o.jobs <= MaxJobs);
+        FUZZ_CHECK(o.help || o.version || !o.edges || o.entropy);
         FUZZ_CHECK(o.paneWidth >= 60 && o.paneWidth <= MaxPaneSide && o.paneWidth % PaneUnit == 0);
         FUZZ_CHECK(o.paneHeight >= 60 && o.paneHeight <= MaxPaneSide && o.paneHeight % PaneUnit == 0);
         FUZZ_CHECK(o.cellSize == 0 || std::find(CellSizes.begin(), CellSizes.end(), o.cellSize) != CellSizes.end());
