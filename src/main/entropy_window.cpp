@@ -107,6 +107,9 @@ void TfrmEntropyProfile::Stop() {
 
 // On the GUI thread: what the worker found since the last look, and its end.
 void TfrmEntropyProfile::TakeBlocks() {
+    // Read before the blocks are taken: blocks the worker adds after this look are taken at
+    // the next one, and once it has finished it adds none.
+    const bool done = finished;
     {
         const std::lock_guard lock(incomingLock);
         if (!incoming.empty()) {
@@ -117,7 +120,7 @@ void TfrmEntropyProfile::TakeBlocks() {
     }
     if (!blocks.empty() && fileSize > 0)
         progress->setValue(static_cast<int>((blocks.back().offset + blocks.back().size) * 1000 / fileSize));
-    if (finished) {
+    if (done) {
         worker.join();
         poll.stop();
         progress->hide();
