@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <new>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -128,6 +129,14 @@ std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+void PreferHugePages(void* data, std::int64_t bytes) {
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = (start + static_cast<std::uintptr_t>(std::max<std::int64_t>(bytes, 0))) & ~(HugePage - 1);
+    if (data && last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string InputProblem(const std::string& path) {

@@ -67,3 +67,8 @@ extern BlockDeviceSizeFn BlockDeviceSizeSeam;  // default: the BLKGETSIZE64 requ
 
 // A buffer of `bytes` bytes, not zero-filled; nullptr when the memory cannot be had.
 [[nodiscard]] std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes);
+
+// Asks the kernel to back the fresh buffer at `data` with huge pages where it can: filling
+// tens of megabytes of new memory then costs a few dozen page faults instead of thousands.
+// A hint only; nothing changes where the system does not take it.
+void PreferHugePages(void* data, std::int64_t bytes);

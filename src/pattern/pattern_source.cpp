@@ -46,9 +46,13 @@ PageStatus PatternSource::ReadPage(std::int64_t offset, std::int64_t count) {
 PatternSource::Room PatternSource::RoomFor(std::int64_t count) {
     if (spare.size >= count) return std::exchange(spare, Room());
     spare = Room();
-    if (std::unique_ptr<std::uint8_t[]> bytes = TryAllocate(count)) return {std::move(bytes), count};
-    pieces.clear();
-    return {TryAllocate(count), count};
+    std::unique_ptr<std::uint8_t[]> bytes = TryAllocate(count);
+    if (!bytes) {
+        pieces.clear();
+        bytes = TryAllocate(count);
+    }
+    PreferHugePages(bytes.get(), count);
+    return {std::move(bytes), count};
 }
 
 void PatternSource::Shrunk(std::int64_t newSize) {

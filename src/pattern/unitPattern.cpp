@@ -1,6 +1,7 @@
 #include "pattern/unitPattern.h"
 
 #include "app/shared_state.h"
+#include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
 #include "core/text_format.h"
@@ -64,8 +65,11 @@ void PlaceControl(QWidget* control, const ControlRect& r) {
 // more in page faults than drawing the whole page into it.
 QImage NewPicture(QSize size, QImage old) {
     if (size.isEmpty()) return {};
-    QImage picture = old.size() == size && old.format() == QImage::Format_RGB32 ? std::move(old)
-                                                                               : QImage(size, QImage::Format_RGB32);
+    QImage picture = old.size() == size && old.format() == QImage::Format_RGB32 ? std::move(old) : QImage();
+    if (picture.isNull()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        PreferHugePages(picture.bits(), picture.sizeInBytes());
+    }
     picture.fill(PaneBackground);  // parts no cell covers are the pane's own colour
     return picture;
 }
