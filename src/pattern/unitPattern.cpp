@@ -285,10 +285,11 @@ void TfrmPattern::BuildPage() {
     PatternBitmap = NewPicture(PaintBox1->size(), std::exchange(oldBitmap, QImage()));
     const PaletteTable& palette = PaletteForItem(RadioGroup1Items->checkedId());
     Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
+    const int askedCellSize = Layout.cellSize;  // 0 for auto
     pageReadMs = 0;
     if (!LoadPattern()) return;
-    WorkOutGeometry();
-    if (!ReadPage() || !FitToPage()) return;
+    WorkOutGeometry(askedCellSize);
+    if (!ReadPage() || !FitToPage(askedCellSize)) return;
     StartDrawing();
     RunCellLoop(palette);
     FinishBuild();
@@ -338,15 +339,15 @@ bool TfrmPattern::ReadPage() {
 
 // A file that shrank since it was measured is as long as what could be read: the page is
 // laid out again for that length, from the bytes already read.
-bool TfrmPattern::FitToPage() {
+bool TfrmPattern::FitToPage(int askedCellSize) {
     if (PatternData.Size() == PatternSize) return true;
     PatternSize = PatternData.Size();
-    WorkOutGeometry();
+    WorkOutGeometry(askedCellSize);
     return ReadPage();
 }
 
-void TfrmPattern::WorkOutGeometry() {
-    Layout = ComputePageLayout(PaintBox1->width(), PaintBox1->height(), Layout.cellSize, PatternSize, PatternPage);
+void TfrmPattern::WorkOutGeometry(int askedCellSize) {
+    Layout = ComputePageLayout(PaintBox1->width(), PaintBox1->height(), askedCellSize, PatternSize, PatternPage);
     Paging.Follow(Layout);
     if (!Layout.fits && !TooBigShown) {
         const QString text =

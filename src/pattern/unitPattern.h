@@ -89,9 +89,10 @@ private:
     // Steps of a build, in the order btnGoClick runs them.
     void DiscardPicture();
     [[nodiscard]] bool LoadPattern();
-    void WorkOutGeometry();
+    // The cell size asked for: one of the list's sizes, 0 for auto.
+    void WorkOutGeometry(int askedCellSize);
     [[nodiscard]] bool ReadPage();
-    [[nodiscard]] bool FitToPage();
+    [[nodiscard]] bool FitToPage(int askedCellSize);
     void StartDrawing();
     void RunCellLoop(const PaletteTable& palette);
     void FinishBuild();

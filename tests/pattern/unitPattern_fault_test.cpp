@@ -273,14 +273,15 @@ long long FailingRead(int, void*, std::size_t, std::int64_t) {
 // delivered, laid out for that length. A page that now starts past the file's end is not
 // the file: it is reported, and nothing of it is drawn.
 TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
-    struct Case { bool nextPage; bool reported; const char* why; };
-    const Case cases[] = {{false, false, "shrinks before the first page is read"},
-                          {true, true, "shrinks below the start of the next page"}};
+    struct Case { int size; int item; bool nextPage; bool reported; const char* why; };
+    const Case cases[] = {{100, Size60, false, false, "shrinks before the first page is read"},
+                          {1000, Auto, false, false, "the same, auto: the size for 50 bytes is chosen"},
+                          {300, Size60, true, true, "shrinks below the start of the next page"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         frm->hide();
-        Open(Filled(c.nextPage ? 300 : 100, '\xFF'));
-        ChooseCellSize(Size60);
+        Open(Filled(c.size, '\xFF'));
+        ChooseCellSize(c.item);
         if (c.nextPage) {
             ASSERT_LE(Build().count, 1) << "Too big, once per run";
         }
@@ -313,6 +314,7 @@ TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
         EXPECT_TRUE(frm->windowTitle().endsWith(QStringLiteral("(50 of 50 bytes) - 60x60 - 1-50")))
             << frm->windowTitle().toStdString();
         EXPECT_EQ(frm->LoadedSize(), 50);
+        EXPECT_EQ(frm->UsedCellSize(), 60);
     }
 }
 
