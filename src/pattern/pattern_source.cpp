@@ -64,7 +64,7 @@ void PatternSource::Shrunk(std::int64_t newSize) {
 void PatternSource::KeepWithinCache() {
     std::int64_t others = KeptBytes();
     while (pieces.size() > 1 && others > cacheBytes) {
-        others -= pieces.back().length;
+        others -= pieces.back().room.size;
         if (pieces.back().room.size > spare.size) spare = std::move(pieces.back().room);
         pieces.pop_back();
     }
@@ -73,7 +73,7 @@ void PatternSource::KeepWithinCache() {
 std::int64_t PatternSource::KeptBytes() const {
     std::int64_t bytes = 0;
     for (auto piece = std::next(pieces.begin(), pieces.empty() ? 0 : 1); piece != pieces.end(); ++piece)
-        bytes += piece->length;
+        bytes += piece->room.size;  // the memory held, which a reused room can make more than the page
     return bytes;
 }
 

@@ -43,7 +43,7 @@ public:
     // The byte at `offset`: from the pages in memory, else from the file; nothing past the
     // file's end.
     [[nodiscard]] std::optional<std::uint8_t> ByteAt(std::int64_t offset) const;
-    // Bytes held by pages other than the current one (never more than the cache size).
+    // Memory held by pages other than the current one (never more than the cache size).
     [[nodiscard]] std::int64_t KeptBytes() const;
 
     // Lets go of every page and closes the file.
