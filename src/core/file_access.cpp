@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <linux/fs.h>
 #include <new>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -15,10 +19,35 @@ long long SystemReadAt(int fd, void* buffer, std::size_t count, std::int64_t off
     return ::pread(fd, buffer, count, static_cast<off_t>(offset));
 }
 
+std::int64_t SystemBlockDeviceSize(int fd) {
+    std::uint64_t bytes = 0;
+    if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0 || bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return -1;
+    return static_cast<std::int64_t>(bytes);
+}
+
+// What may be opened: regular files, and block devices, which read like a file of the
+// device's size. A character device can act on being opened (a watchdog starts counting
+// down, a tape rewinds, a serial line resets the board on it) and a FIFO lets its
+// waiting writer go, so neither is ever opened.
+bool Readable(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
+
+// The size of what `fd` has open; -1 for a device that does not tell it.
+std::int64_t OpenedSize(int fd, const struct stat& info) {
+    if (S_ISBLK(info.st_mode)) return BlockDeviceSizeSeam(fd);  // its directory entry says 0
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+int OpenForReading(const std::string& path) {
+    // Should the path be swapped for something else after it was looked at, O_NONBLOCK
+    // keeps a FIFO without a writer from hanging the open; callers check what was opened.
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
 ReadAtFn ReadAtSeam = SystemReadAt;
 AllocationFailsFn AllocationFailsSeam = nullptr;
+BlockDeviceSizeFn BlockDeviceSizeSeam = SystemBlockDeviceSize;
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -28,7 +57,9 @@ bool FileExists(const std::string& path) {
 std::int64_t FileSizeOf(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) return -1;
-    return static_cast<std::int64_t>(info.st_size);
+    if (!S_ISBLK(info.st_mode)) return static_cast<std::int64_t>(info.st_size);
+    ReadOnlyFile device;
+    return device.Open(path) ? device.Size() : -1;
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
@@ -51,22 +82,18 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
-    // Only a regular file is opened at all: opening a device node can act by itself (a
-    // watchdog starts counting down, a tape rewinds, a serial line resets the board on it)
-    // and opening a FIFO lets its waiting writer go.
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
-    // Should the path be swapped for something else meanwhile, O_NONBLOCK keeps a FIFO
-    // without a writer from hanging the open, and the check below refuses it.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (::stat(path.c_str(), &named) != 0 || !Readable(named.st_mode)) return false;
+    const int opened = OpenForReading(path);
     if (opened < 0) return false;
     struct stat info {};
-    if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const std::int64_t measured = ::fstat(opened, &info) == 0 && Readable(info.st_mode) ? OpenedSize(opened, info) : -1;
+    if (measured < 0) {
         ::close(opened);
         return false;
     }
     fd = opened;
-    size = static_cast<std::int64_t>(info.st_size);
+    size = measured;
     return true;
 }
 
@@ -104,14 +131,24 @@ std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes) {
     }
 }
 
+void PreferHugePages(void* data, std::int64_t bytes) {
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = (start + static_cast<std::uintptr_t>(std::max<std::int64_t>(bytes, 0))) & ~(HugePage - 1);
+    if (data && last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::string InputProblem(const std::string& path) {
     struct stat info {};
     if (path.empty()) return std::strerror(ENOENT);
     if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (S_ISDIR(info.st_mode)) return "is a directory";
-    if (!S_ISREG(info.st_mode)) return "is not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!Readable(info.st_mode)) return "is not a regular file";
+    const int fd = OpenForReading(path);
     if (fd < 0) return std::strerror(errno);
+    struct stat opened {};
+    const bool sized = ::fstat(fd, &opened) == 0 && Readable(opened.st_mode) && OpenedSize(fd, opened) >= 0;
     ::close(fd);
-    return {};
+    return sized ? std::string() : std::string("the device does not tell its size");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Read-only access to the files the user points us at. Paths are raw bytes, passed to
 // the system unchanged. Nothing here ever writes, and nothing blocks on a FIFO or device:
-// only regular files are opened for reading, and nothing else is opened at all.
+// only regular files and block devices (disks, partitions, loop devices) are opened for
+// reading, and nothing else is opened at all.
 
 #include <atomic>
 #include <cstddef>
@@ -14,14 +15,17 @@
 [[nodiscard]] bool FileExists(const std::string& path);
 
 // Size from the directory entry, without opening the file; -1 when there is no entry.
+// A block device's entry says 0: its size is asked of the device (opened read-only for
+// that), -1 when it cannot be had.
 [[nodiscard]] std::int64_t FileSizeOf(const std::string& path);
 
-// Why `path` cannot be read as a regular file ("No such file or directory", "is a
-// directory", "is not a regular file", or the system's reason); empty when it can.
-// Only opens with O_NONBLOCK, so a FIFO never blocks.
+// Why `path` cannot be read as a regular file or block device ("No such file or
+// directory", "is a directory", "is not a regular file", or the system's reason); empty
+// when it can. Only opens with O_NONBLOCK, so a FIFO never blocks.
 [[nodiscard]] std::string InputProblem(const std::string& path);
 
-// An open regular file, read with positioned reads (safe to share between threads).
+// An open regular file or block device, read with positioned reads (safe to share
+// between threads).
 class ReadOnlyFile {
 public:
     ReadOnlyFile() = default;
@@ -31,11 +35,12 @@ public:
     ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
     ~ReadOnlyFile();
 
-    // Opens `path` read-only; false for anything that is not a regular file we can read.
+    // Opens `path` read-only; false for anything that is not a regular file or block
+    // device we can read, and for a device whose size cannot be had.
     [[nodiscard]] bool Open(const std::string& path);
     void Close();
     [[nodiscard]] bool IsOpen() const { return fd >= 0; }
-    // The size found when the file was opened.
+    // The size found when the file was opened (a block device's from the device itself).
     [[nodiscard]] std::int64_t Size() const { return size; }
     // Reads up to `count` bytes at `offset`; returns the bytes delivered (fewer at the
     // end of a file that shrank, 0 on a read error).
@@ -54,8 +59,16 @@ private:
 // Seams through which tests make the system fail. Production code never changes them.
 using ReadAtFn = long long (*)(int fd, void* buffer, std::size_t count, std::int64_t offset);
 using AllocationFailsFn = bool (*)(std::size_t bytes);
+// The size in bytes of the block device open as `fd`; -1 when the device does not say.
+using BlockDeviceSizeFn = std::int64_t (*)(int fd);
 extern ReadAtFn ReadAtSeam;                    // default: pread
 extern AllocationFailsFn AllocationFailsSeam;  // default: nullptr (never fails on purpose)
+extern BlockDeviceSizeFn BlockDeviceSizeSeam;  // default: the BLKGETSIZE64 request
 
 // A buffer of `bytes` bytes, not zero-filled; nullptr when the memory cannot be had.
 [[nodiscard]] std::unique_ptr<std::uint8_t[]> TryAllocate(std::int64_t bytes);
+
+// Asks the kernel to back the fresh buffer at `data` with huge pages where it can: filling
+// tens of megabytes of new memory then costs a few dozen page faults instead of thousands.
+// A hint only; nothing changes where the system does not take it.
+void PreferHugePages(void* data, std::int64_t bytes);

@@ -1,10 +1,13 @@
 #include "forms/paint_surface.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
-void PaintSurface::paintEvent(QPaintEvent*) {
+// The region to paint becomes the painter's clip, so a handler can copy only that part.
+void PaintSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     if (onPaint) onPaint(painter);
 }
 

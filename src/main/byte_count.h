@@ -46,10 +46,11 @@ void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);
 constexpr std::int64_t CountChunkBytes = std::int64_t{256} << 10;
 constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
 
-// Streams the regular file at `path` (raw bytes) through CountBytes in chunks, up to the
-// size it had when opened; a file that shrinks meanwhile gives the count of the bytes its
+// Streams the regular file or block device (disk, partition, loop device) at `path` (raw
+// bytes) through CountBytes in chunks, up to the size it had when opened (a device's as
+// the device tells it); a file that shrinks meanwhile gives the count of the bytes its
 // reads delivered (bytesCounted). Memory use does not depend on the file's size: at most
-// two chunk buffers, whose allocation failing gives NoMemory. Anything but a regular
-// file (FIFO, device, directory) gives CantOpen at once, and so does a read that fails
-// (a bad sector, a lost network share): a part of the file is not its count.
+// two chunk buffers, whose allocation failing gives NoMemory. Anything else (FIFO,
+// character device, socket, directory) gives CantOpen at once, and so does a read that
+// fails (a bad sector, a lost network share): a part of the file is not its count.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded);

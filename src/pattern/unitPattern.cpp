@@ -1,6 +1,7 @@
 #include "pattern/unitPattern.h"
 
 #include "app/shared_state.h"
+#include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
 #include "core/text_format.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -59,9 +61,15 @@ void PlaceControl(QWidget* control, const ControlRect& r) {
     control->setGeometry(origin.x() + r.left, origin.y() + r.top, std::max(r.width, 0), std::max(r.height, 0));
 }
 
-QImage NewPicture(QSize size) {
+// Takes the memory of `old` when it has the size: a fresh picture of a large pane costs
+// more in page faults than drawing the whole page into it.
+QImage NewPicture(QSize size, QImage old) {
     if (size.isEmpty()) return {};
-    QImage picture(size, QImage::Format_RGB32);
+    QImage picture = old.size() == size && old.format() == QImage::Format_RGB32 ? std::move(old) : QImage();
+    if (picture.isNull()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        PreferHugePages(picture.bits(), picture.sizeInBytes());
+    }
     picture.fill(PaneBackground);  // parts no cell covers are the pane's own colour
     return picture;
 }
@@ -186,6 +194,7 @@ void TfrmPattern::FormHide() {
 
 void TfrmPattern::FormDestroy() {
     PatternBitmap = QImage();
+    oldBitmap = QImage();
     LegendBitmap = QImage();
     SetScreenCursor(Qt::ArrowCursor);
 }
@@ -224,12 +233,20 @@ void TfrmPattern::PaintBox2Paint(QPainter& painter) {
     painter.drawImage(0, 0, LegendBitmap);
 }
 
+// A copy of the part asked for; never reads the file.
 void TfrmPattern::PaintBox1Paint(QPainter& painter) {
-    if (PatternDrawn) painter.drawImage(0, 0, PatternBitmap);  // a copy; never reads the file
+    if (!PatternDrawn) return;
+    const QRect asked = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : PatternBitmap.rect();
+    const QRect copied = asked & PatternBitmap.rect();
+    if (!copied.isEmpty()) painter.drawImage(copied.topLeft(), PatternBitmap, copied);
 }
 
+// The copy happens when pending events are processed. Only the new rows are asked for: on
+// a large pane the copies of the whole picture at every progress row were most of a build.
 void TfrmPattern::DrawPattern() {
-    if (PatternDrawn) PaintBox1->update();  // the copy happens when pending events are processed
+    if (!PatternDrawn || drawnBottom <= shownBottom) return;
+    PaintBox1->update(0, shownBottom, PatternBitmap.width(), drawnBottom - shownBottom);
+    shownBottom = drawnBottom;
 }
 
 // ---- the build ----
@@ -265,14 +282,17 @@ void TfrmPattern::BuildPage() {
     SetScreenCursor(Qt::WaitCursor);
     SetPaintBox1Hint(PaintBox1Hint, false);
     DiscardPicture();
-    PatternBitmap = NewPicture(PaintBox1->size());
+    PatternBitmap = NewPicture(PaintBox1->size(), std::exchange(oldBitmap, QImage()));
     const PaletteTable& palette = PaletteForItem(RadioGroup1Items->checkedId());
     Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
-    if (LoadPattern() && WorkOutGeometry() && ReadPage()) {
-        StartDrawing();
-        RunCellLoop(palette);
-        FinishBuild();
-    }
+    const int askedCellSize = Layout.cellSize;  // 0 for auto
+    pageReadMs = 0;
+    if (!LoadPattern()) return;
+    WorkOutGeometry(askedCellSize);
+    if (!ReadPage() || !FitToPage(askedCellSize)) return;
+    StartDrawing();
+    RunCellLoop(palette);
+    FinishBuild();
 }
 
 void TfrmPattern::DiscardPicture() {
@@ -280,22 +300,16 @@ void TfrmPattern::DiscardPicture() {
     PatternBitmap.fill(PaneBackground);
     PaintBox1->update();
     QCoreApplication::processEvents();  // the pane shows the cleared picture
-    PatternBitmap = QImage();
+    oldBitmap = std::exchange(PatternBitmap, QImage());
     PatternDrawn = false;
 }
 
 bool TfrmPattern::LoadPattern() {
     if (PatternLoaded) return true;  // read once per showing, even if another file was chosen since
-    PatternData = PatternSource(wholeFileLimit);
-    switch (PatternData.Load(CurrentFile)) {
-        case LoadStatus::CantOpen:
-            ShowNotFound();
-            return false;
-        case LoadStatus::NoMemory:
-            ShowNoMemory();
-            return false;
-        case LoadStatus::Ok:
-            break;
+    PatternData = PatternSource(pageCacheBytes);
+    if (PatternData.Load(CurrentFile) != LoadStatus::Ok) {
+        ShowNotFound();
+        return false;
     }
     PatternSize = PatternData.Size();
     PatternLoaded = true;
@@ -306,18 +320,34 @@ bool TfrmPattern::LoadPattern() {
     return true;
 }
 
+// Only the page's bytes are read, whatever the file's size: the time to the first page
+// does not grow with the file, nor does the memory held.
 bool TfrmPattern::ReadPage() {
-    pageData = PatternData.Page(PatternPage, std::int64_t{Layout.gridCols} * Layout.gridRows);
-    // A page that is not the file is not drawn; the next build opens the file again.
-    if (!PatternData.PageCameBackShort()) return true;
+    QElapsedTimer reading;
+    reading.start();
+    const PageStatus status = PatternData.ReadPage(PatternPage, std::int64_t{Layout.gridCols} * Layout.gridRows);
+    pageReadMs += reading.elapsed();
+    pageData = PatternData.Page();
+    if (status == PageStatus::Ok) return true;
+    // Nothing is drawn, and the next build opens the file again, as after a failed load.
     pageData = {};
     releaseAfterBuild = true;
-    ShowNotFound();
+    if (status == PageStatus::NoMemory) ShowNoMemory();
+    else ShowNotFound();  // a page that is not the file
     return false;
 }
 
-bool TfrmPattern::WorkOutGeometry() {
-    Layout = ComputePageLayout(PaintBox1->width(), PaintBox1->height(), Layout.cellSize, PatternSize, PatternPage);
+// A file that shrank since it was measured is as long as what could be read: the page is
+// laid out again for that length, from the bytes already read.
+bool TfrmPattern::FitToPage(int askedCellSize) {
+    if (PatternData.Size() == PatternSize) return true;
+    PatternSize = PatternData.Size();
+    WorkOutGeometry(askedCellSize);
+    return ReadPage();
+}
+
+void TfrmPattern::WorkOutGeometry(int askedCellSize) {
+    Layout = ComputePageLayout(PaintBox1->width(), PaintBox1->height(), askedCellSize, PatternSize, PatternPage);
     Paging.Follow(Layout);
     if (!Layout.fits && !TooBigShown) {
         const QString text =
@@ -327,12 +357,6 @@ bool TfrmPattern::WorkOutGeometry() {
         SetScreenCursor(Qt::WaitCursor);  // the build goes on
         TooBigShown = true;
     }
-    // A large file is read a page at a time; the room for a page is taken before drawing.
-    if (!PatternData.ReservePage(std::int64_t{Layout.gridCols} * Layout.gridRows)) {
-        ShowNoMemory();
-        return false;
-    }
-    return true;
 }
 
 void TfrmPattern::StartDrawing() {
@@ -340,6 +364,7 @@ void TfrmPattern::StartDrawing() {
     btnExit->setEnabled(false);
     RadioGroup1->setEnabled(false);
     PatternDrawn = true;
+    drawnBottom = shownBottom = 0;
     QCoreApplication::processEvents();
     RunStartTick.start();
 }
@@ -347,7 +372,7 @@ void TfrmPattern::StartDrawing() {
 void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
     const PageLayout page = Layout;  // events processed below may not change the page being drawn
     std::int64_t pos = PatternPage;
-    // Only this page's bytes: fewer where the file ends (or, read whole, delivered less).
+    // Only this page's bytes: fewer where the file ends.
     const std::span<const std::uint8_t> bytes = pageData;
     const PixelTable colours = ToPixelTable(palette);
     const QSize pictureSize = PatternBitmap.size();
@@ -357,6 +382,7 @@ void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
         // A stop that arrived while events were processed still gets one more cell.
         const std::size_t count = StopRequested ? 1 : std::min<std::size_t>(page.gridCols, bytes.size() - done);
         RenderRow(bytes.subspan(done, count), row, page.cellSize, colours, PixelsOf(PatternBitmap));
+        drawnBottom = static_cast<int>(std::min<std::int64_t>((row + 1) * page.cellSize, PatternBitmap.height()));
         done += count;
         pos += static_cast<std::int64_t>(count);
         if (StopRequested) break;
@@ -371,7 +397,7 @@ void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
 void TfrmPattern::FinishBuild() {
     const QLocale locale;
     BuildReport report;
-    report.elapsedMs = RunStartTick.elapsed();
+    report.elapsedMs = pageReadMs + RunStartTick.elapsed();  // the page read and the drawing
     report.paneWidth = PaintBox1->width();
     report.paneHeight = PaintBox1->height();
     report.gridCols = Layout.gridCols;

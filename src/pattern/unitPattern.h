@@ -30,8 +30,9 @@ public:
     TfrmPattern();
     ~TfrmPattern() override;  // FormDestroy
 
-    // Files longer than this are not read whole but a page at a time; tests lower it.
-    std::int64_t wholeFileLimit = PatternSource::DefaultWholeFileLimit;
+    // Bytes of recently drawn pages kept for paging back (besides the page drawn); tests
+    // lower it. Taken when the file is opened.
+    std::int64_t pageCacheBytes = PatternSource::DefaultCacheBytes;
 
     // The questions of Ctrl+G and of "Save page as PNG..."; tests put their own here.
     AskOffsetFn askOffset = AskOffsetWithDialog;
@@ -80,6 +81,7 @@ private:
     void CopyOffsetClick();
     void SavePageClick();
 
+    // Shows the rows drawn since the picture was last shown; the rest is on screen already.
     void DrawPattern();
     void DrawPalette();
     void DrawLegend();
@@ -87,8 +89,10 @@ private:
     // Steps of a build, in the order btnGoClick runs them.
     void DiscardPicture();
     [[nodiscard]] bool LoadPattern();
-    [[nodiscard]] bool WorkOutGeometry();
+    // The cell size asked for: one of the list's sizes, 0 for auto.
+    void WorkOutGeometry(int askedCellSize);
     [[nodiscard]] bool ReadPage();
+    [[nodiscard]] bool FitToPage(int askedCellSize);
     void StartDrawing();
     void RunCellLoop(const PaletteTable& palette);
     void FinishBuild();
@@ -120,12 +124,16 @@ private:
     std::string PatternPath;        // the file whose bytes are loaded, or were drawn last
     std::uint64_t loadedChoice = 0; // FileChoices when they were loaded
     std::span<const std::uint8_t> pageData;  // the bytes of the page being drawn
+    std::int64_t pageReadMs = 0;             // the time its bytes took to read, this build
     std::int64_t PatternSize = 0;
     // The page's geometry: its cellSize is the size the last build used (between reading
     // the cell-size list and the geometry step, the size asked for, 0 for auto).
     PageLayout Layout;
     Pager Paging;  // the paging step of the last page that did not fit
     QImage PatternBitmap;
+    QImage oldBitmap;     // the discarded picture, whose memory the next one takes
+    int drawnBottom = 0;  // pixel rows of PatternBitmap drawn by this build so far
+    int shownBottom = 0;  // of those, the rows already handed to the pane
     bool PatternDrawn = false;
     bool StopRequested = false;
     bool PatternBusy = false;

@@ -5,6 +5,7 @@
 
 #include "app/cli.h"
 #include "app/cli_run.h"
+#include "support/loop_device.h"
 #include "support/temp_files.h"
 
 #include <QColor>
@@ -137,6 +138,28 @@ TEST(PatternExport, AutoPicksTheWindowsCellSize) {
     // 1,000 bytes fit at 30 pixels: 62 cells a row, 17 rows, the last one 8 cells long.
     ExpectPixels(picture, {{29, 29, Gray(0)}, {30, 0, Gray(1)}, {0, 30, Gray(62)}, {1859, 0, Gray(61)},
                            {210, 480, Gray(999 % 256)}, {240, 480, Pane}, {0, 510, Pane}, {1859, 959, Pane}});
+}
+
+// A disk, partition or loop device is counted and exported like a file of the device's
+// size (its directory entry says 0).
+TEST(PatternExport, BlockDeviceIsCountedAndPagedLikeItsBytes) {
+    FixtureDir dir;
+    const QByteArray bytes = Modulo(8192, 251);  // 16 sectors
+    const std::string backing = dir.Write(QStringLiteral("disk.img"), bytes);
+    const LoopDevice loop(backing);
+    if (loop.Path().empty()) GTEST_SKIP() << loop.Why();
+    const CliRun stats = RunCli({"--stats", loop.Path()});
+    ASSERT_EQ(stats.status, ExitSuccess) << stats.err;
+    EXPECT_NE(stats.out.find("\n" + loop.Path() + ",8192,"), std::string::npos) << stats.out;
+    const std::vector<std::string> page = {"--pane", "60x60", "--cell", "1", "--page", "2"};
+    std::vector<std::string> fromDevice = page;
+    fromDevice.push_back(loop.Path());
+    std::vector<std::string> fromFile = page;
+    fromFile.push_back(backing);
+    const QImage device = Export(dir, "--export-pattern", fromDevice);
+    const QImage file = Export(dir, "--export-pattern", fromFile);
+    ASSERT_FALSE(device.isNull());
+    EXPECT_EQ(device, file);
 }
 
 }  // namespace

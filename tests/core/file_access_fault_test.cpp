@@ -3,11 +3,13 @@
 // dangling or looping link counts as no file at all.
 
 #include "core/file_access.h"
+#include "support/loop_device.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <string>
@@ -191,6 +193,89 @@ TEST(FileAccessFaults, ReadErrorsAreToldApartFromTheEndOfTheFile) {
         ASSERT_TRUE(moved.Open(path));
         EXPECT_FALSE(moved.ReadFailed()) << "opening again starts afresh";
     }
+}
+
+// A disk, a partition or a loop device reads like a file of the device's size: its
+// directory entry says 0, so the size is asked of the device.
+TEST(BlockDevices, LoopDeviceReadsLikeItsBackingFile) {
+    constexpr std::int64_t Size = (std::int64_t{1} << 20) + 512;  // whole sectors, as a loop device has
+    OddFiles files;
+    const std::string backing = files.Sparse("disk.img", Size, {{0, 0x11}, {Size - 1, 0x7A}});
+    const LoopDevice loop(backing);
+    if (loop.Path().empty()) GTEST_SKIP() << loop.Why();
+    EXPECT_TRUE(FileExists(loop.Path()));
+    EXPECT_EQ(FileSizeOf(loop.Path()), Size);
+    EXPECT_EQ(InputProblem(loop.Path()), std::string());
+    ReadOnlyFile device;
+    ASSERT_TRUE(device.Open(loop.Path()));
+    EXPECT_EQ(device.Size(), Size);
+    std::uint8_t bytes[4] = {};
+    EXPECT_EQ(device.ReadAt(0, bytes, 1), 1);
+    EXPECT_EQ(bytes[0], 0x11);
+    EXPECT_EQ(device.ReadAt(Size - 1, bytes, 4), 1) << "the device ends where its size says";
+    EXPECT_EQ(bytes[0], 0x7A);
+    EXPECT_FALSE(device.ReadFailed());
+}
+
+// Some block device node this test may open: the loop device it attached, else an unused
+// loop device node (it opens, and says its size is 0).
+std::string AnyBlockDevice(const LoopDevice& loop) {
+    if (!loop.Path().empty()) return loop.Path();
+    DIR* const dev = ::opendir("/dev");
+    std::string found;
+    while (dev && found.empty()) {
+        const dirent* const entry = ::readdir(dev);
+        if (!entry) break;
+        const std::string path = std::string("/dev/") + entry->d_name;
+        struct stat info {};
+        if (path.rfind("/dev/loop", 0) != 0 || ::stat(path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) found = path;
+        if (fd >= 0) ::close(fd);
+    }
+    if (dev) ::closedir(dev);
+    return found;
+}
+
+std::int64_t FakeDeviceSize = 0;
+int SizeRequests = 0;
+std::int64_t FakeBlockDeviceSize(int) {
+    ++SizeRequests;
+    return FakeDeviceSize;
+}
+
+struct SizeSeamSwap {
+    SizeSeamSwap() : saved(BlockDeviceSizeSeam) { BlockDeviceSizeSeam = FakeBlockDeviceSize; }
+    ~SizeSeamSwap() { BlockDeviceSizeSeam = saved; }
+    const BlockDeviceSizeFn saved;
+};
+
+TEST(BlockDevices, SizeIsTheDevicesAnswerAndADeviceWithoutOneIsRefused) {
+    OddFiles files;
+    const LoopDevice loop(files.Sparse("disk.img", 4096));
+    const std::string device = AnyBlockDevice(loop);
+    if (device.empty()) GTEST_SKIP() << "no block device can be opened here; " << loop.Why();
+    const SizeSeamSwap seam;
+    struct Case { std::int64_t answer; bool opens; const char* why; };
+    const Case cases[] = {{std::int64_t{64} << 30, true, "a 64 GiB disk: beyond 32 bits"},
+                          {0, true, "a drive with no medium"},
+                          {-1, false, "the device does not say"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeDeviceSize = c.answer;
+        EXPECT_EQ(FileSizeOf(device), c.answer);
+        EXPECT_EQ(InputProblem(device).empty(), c.opens);
+        ReadOnlyFile opened;
+        EXPECT_EQ(opened.Open(device), c.opens);
+        EXPECT_EQ(opened.Size(), c.opens ? c.answer : 0);
+    }
+    SizeRequests = 0;
+    const std::string regular = files.Write("plain.bin", "abc");
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(regular));
+    EXPECT_EQ(FileSizeOf(regular), 3);
+    EXPECT_EQ(file.Size(), 3);
+    EXPECT_EQ(SizeRequests, 0) << "a regular file's size is its directory entry's";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/file_access.h"
 #include "main/byte_count.h"
+#include "support/loop_device.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,21 @@ TEST(CountFaults, FileChangedWhileCountedCountsWhatWasThereToRead) {
         EXPECT_EQ(result.bytesCounted, c.counted);
         EXPECT_EQ(result.counts, NaiveCount(bytes, c.counted));
     }
+}
+
+// A disk, partition or loop device is counted like a file of the device's size (its
+// directory entry says 0), with two threads once it is large enough.
+TEST(CountFaults, BlockDeviceCountsLikeItsBytes) {
+    OddFiles files;
+    const std::int64_t size = TwoThreadCountBytes + 4096;
+    const QByteArray bytes = Pattern(size, 3);
+    const std::string backing = files.Write("disk.img", bytes);
+    const LoopDevice loop(backing);
+    if (loop.Path().empty()) GTEST_SKIP() << loop.Why();
+    const CountResult result = CountFile(loop.Path(), {});
+    ASSERT_EQ(result.status, ReadStatus::Ok);
+    EXPECT_EQ(result.bytesCounted, size);
+    EXPECT_EQ(result.counts, NaiveCount(bytes, size));
 }
 
 }  // namespace

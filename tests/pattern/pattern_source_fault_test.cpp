@@ -58,13 +58,14 @@ long long FaultyRead(int fd, void* buffer, std::size_t count, std::int64_t offse
     return ::pread(fd, buffer, count, offset);
 }
 
+// Opening reads nothing; the first page is where a failure or a change shows.
 TEST(SourceFaults, ReadFailuresAndChangesWhileLoading) {
-    struct Case { Fault fault; LoadStatus status; std::int64_t size; const char* why; };
-    const Case cases[] = {{FailAtOnce, LoadStatus::CantOpen, 0, "nothing can be read"},
-                          {FailHalfWay, LoadStatus::CantOpen, 0, "the read fails after 500 bytes"},
-                          {Shrink, LoadStatus::Ok, 300, "shrinks to 300 bytes before it is read"},
-                          {Grow, LoadStatus::Ok, 1000, "grows: the size measured on opening"},
-                          {Replace, LoadStatus::Ok, 1000, "deleted and replaced: the opened file"}};
+    struct Case { Fault fault; PageStatus status; std::int64_t size; const char* why; };
+    const Case cases[] = {{FailAtOnce, PageStatus::Unreadable, 1000, "nothing can be read"},
+                          {FailHalfWay, PageStatus::Unreadable, 1000, "the read fails after 500 bytes"},
+                          {Shrink, PageStatus::Ok, 300, "shrinks to 300 bytes before it is read"},
+                          {Grow, PageStatus::Ok, 1000, "grows: the size measured on opening"},
+                          {Replace, PageStatus::Ok, 1000, "deleted and replaced: the opened file"}};
     QByteArray bytes(1000, '\0');
     for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
     for (const Case& c : cases) {
@@ -74,14 +75,17 @@ TEST(SourceFaults, ReadFailuresAndChangesWhileLoading) {
         CurrentFault = c.fault;
         Done = false;
         PatternSource source;
+        ASSERT_EQ(source.Load(ChangedPath), LoadStatus::Ok);
         {
             const SeamSwap seam(&FaultyRead);
-            EXPECT_EQ(source.Load(ChangedPath), c.status);
+            EXPECT_EQ(source.ReadPage(0, 5000), c.status);
         }
-        EXPECT_EQ(source.Loaded(), c.status == LoadStatus::Ok);
         EXPECT_EQ(source.Size(), c.size);
-        if (c.status != LoadStatus::Ok) continue;
-        const auto page = source.Page(0, 5000);
+        if (c.status != PageStatus::Ok) {
+            EXPECT_TRUE(source.Page().empty()) << "nothing of a failed read is shown";
+            continue;
+        }
+        const auto page = source.Page();
         ASSERT_EQ(page.size(), static_cast<std::size_t>(c.size));
         for (std::int64_t i = 0; i < c.size; ++i) ASSERT_EQ(page[i], static_cast<std::uint8_t>(i * 7)) << i;
         EXPECT_FALSE(source.ByteAt(c.size).has_value()) << "nothing past the bytes delivered";

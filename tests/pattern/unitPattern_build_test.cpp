@@ -6,9 +6,12 @@
 
 #include "forms/screen_cursor.h"
 
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -169,6 +172,61 @@ TEST_F(PatternBuild, StopPaintsOneMoreCellThenFinishes) {
     }
 }
 
+// Records the rectangles a widget is asked to paint.
+class PaintRecorder final : public QObject {
+public:
+    std::vector<QRect> rects;
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+// At each progress row the screen shows every row drawn so far and nothing below them,
+// though only the rows drawn since the last progress row are copied to it.
+TEST_F(PatternBuild, ProgressRepaintsCopyOnlyTheNewRowsAndTheScreenShowsAllDrawnSoFar) {
+    QByteArray bytes(PaneWidth * 300, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i / PaneWidth);  // one value per row
+    Open(bytes);
+    ChooseCellSize(Size1);  // a progress row every 50 rows
+    Build();                // a first picture, so the next build also clears one
+    PaintRecorder recorder;
+    Pane()->installEventFilter(&recorder);
+    // What the window shows as each progress caption is written: the rows the previous
+    // progress row had drawn.
+    std::vector<QImage> screens;
+    const auto screen = [&] {
+        return frm->screen()->grabWindow(frm->winId()).toImage().copy(
+            QRect(Pane()->mapTo(frm.get(), QPoint(0, 0)), Pane()->size()));
+    };
+    const QMetaObject::Connection progress =
+        QObject::connect(frm.get(), &QWidget::windowTitleChanged, frm.get(), [&](const QString& caption) {
+            if (caption.endsWith(QStringLiteral(" %"))) screens.push_back(screen());
+        });
+    ASSERT_EQ(Build().count, 0);
+    QObject::disconnect(progress);
+    Pane()->removeEventFilter(&recorder);
+    ASSERT_EQ(screens.size(), 6u) << "rows 0, 50, ... 250";
+    for (std::size_t step = 1; step < screens.size(); ++step) {
+        SCOPED_TRACE(step);
+        const int drawn = static_cast<int>(step - 1) * 50 + 1;  // rows drawn at the previous progress row
+        const QImage& screen = screens[step];
+        for (const int row : {0, drawn / 2, drawn - 1})
+            for (const int x : {0, 359, 719})
+                ASSERT_EQ(screen.pixel(x, row), Colour(1, static_cast<std::uint8_t>(row))) << x << "," << row;
+        for (const int row : {drawn, 299, 719}) ASSERT_EQ(screen.pixel(360, row), Background) << row;
+    }
+    const QImage final = screen();
+    EXPECT_EQ(final, Picture().convertToFormat(final.format())) << "the screen shows the whole page at the end";
+    int wholePane = 0;
+    for (const QRect& rect : recorder.rects) {
+        if (rect.height() == PaneHeight) ++wholePane;
+        else EXPECT_LE(rect.height(), 50) << "at most the rows since the last progress row";
+    }
+    EXPECT_EQ(wholePane, 1) << "only the clearing of the old picture covers the whole pane";
+}
+
 TEST_F(PatternBuild, GoWhileTheOldPictureIsClearedRunsABuildInsideTheBuild) {
     Open(Filled(30, '\x80'));
     ChooseCellSize(Size60);
@@ -258,18 +316,33 @@ TEST_F(PatternBuild, HidingDuringABuildStopsItAndForgetsTheBytesAfterwards) {
     EXPECT_EQ(Cell(picture, 1, 2, 60), Background) << "hiding stopped the build";
 }
 
-TEST_F(PatternBuild, LargeFilesAreDrawnAPageAtATime) {
-    frm->wholeFileLimit = 100;  // the 300-byte file counts as large
-    Open(Counting(300));
-    ChooseCellSize(Size60);
-    ASSERT_EQ(Build().count, 1);
-    PressNext();
-    EXPECT_EQ(PatternPage, 144);
-    const QImage picture = Picture();
-    EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, 144));
-    EXPECT_EQ(Cell(picture, 11, 11, 60), Colour(1, 287 % 256));
-    MoveMouse(QPoint(65, 70));  // column 2, row 2: offset 144 + 13
-    EXPECT_TRUE(Pane()->toolTip().startsWith(QStringLiteral("Offset (hex): 9Dh\nOffset (dec): 157d\n")));
+// Each page is read on its own, and paging back may take it from the pages kept in memory:
+// with room for none, or for one, every page still shows its own bytes and read-out.
+TEST_F(PatternBuild, FilesAreDrawnAPageAtATimeWhateverThePagesKept) {
+    struct Case { std::int64_t cacheBytes; const char* why; };
+    const Case cases[] = {{PatternSource::DefaultCacheBytes, "the usual cache"}, {0, "none kept"},
+                          {144, "one page kept"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        frm->pageCacheBytes = c.cacheBytes;
+        Open(Counting(500));
+        ChooseCellSize(Size60);
+        ASSERT_LE(Build().count, 1) << "Too big, once per run";
+        for (const int page : {1, 2, 3, 2, 1, 0, 1, 3}) {
+            SCOPED_TRACE(page);
+            while (PatternPage < 144 * page) PressNext();
+            while (PatternPage > 144 * page) PressPrevious();
+            EXPECT_EQ(PatternPage, 144 * page);
+            const QImage picture = Picture();
+            EXPECT_EQ(Cell(picture, 0, 0, 60), Colour(1, static_cast<std::uint8_t>(144 * page)));
+            const int last = std::min(143, 499 - 144 * page);  // the page's last cell
+            EXPECT_EQ(Cell(picture, last % 12, last / 12, 60), Colour(1, static_cast<std::uint8_t>(144 * page + last)));
+            MoveMouse(QPoint(65, 70));  // column 2, row 2
+            EXPECT_TRUE(Pane()->toolTip().contains(QStringLiteral("\nOffset (dec): %1d\n").arg(144 * page + 13)))
+                << Pane()->toolTip().toStdString();
+        }
+    }
 }
 
 TEST_F(PatternBuild, HoverReadsOutTheCellUnderTheMouse) {

@@ -77,12 +77,12 @@ const BigCase BigCases[] = {
      "Page: 14913081/14913081", 7, 11,
      "Offset (hex): 7FFFFFFEh\nOffset (dec): 2147483646d\nByte No.    : 2,147,483,647\nValue: 7Ah - 122d - \"z\"\n"
      "Col: 7 - Row: 11",
-     "Int32MaxReadWhole"},
+     "Int32Max"},
     {std::int64_t{1} << 31, "12x11 (2,147,483,648 of 2,147,483,648 bytes) - 60x60 - 2,147,483,521-2,147,483,648",
      "Page: 14913081/14913081", 8, 11,
      "Offset (hex): 7FFFFFFFh\nOffset (dec): 2147483647d\nByte No.    : 2,147,483,648\nValue: 7Ah - 122d - \"z\"\n"
      "Col: 8 - Row: 11",
-     "TwoGiBReadWhole"},
+     "TwoGiB"},
     {(std::int64_t{1} << 32) + 1, "12x10 (4,294,967,297 of 4,294,967,297 bytes) - 60x60 - 4,294,967,185-4,294,967,297",
      "Page: 29826162/29826162", 5, 10,
      "Offset (hex): 100000000h\nOffset (dec): 4294967296d\nByte No.    : 4,294,967,297\nValue: 7Ah - 122d - \"z\"\n"
@@ -269,25 +269,30 @@ long long FailingRead(int, void*, std::size_t, std::int64_t) {
     return -1;
 }
 
-// Read whole, a file that shrank is as long as what could be read. A page read on its own
-// that comes back short is not the file: it is reported, and nothing of it is drawn.
+// A file that shrank is as long as what could be read: the page shows only the bytes
+// delivered, laid out for that length. A page that now starts past the file's end is not
+// the file: it is reported, and nothing of it is drawn.
 TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
-    struct Case { std::int64_t wholeFileLimit; bool reported; const char* why; };
-    const Case cases[] = {{PatternSource::DefaultWholeFileLimit, false, "read whole"},
-                          {10, true, "read a page at a time"}};
+    struct Case { int size; int item; bool nextPage; bool reported; const char* why; };
+    const Case cases[] = {{100, Size60, false, false, "shrinks before the first page is read"},
+                          {1000, Auto, false, false, "the same, auto: the size for 50 bytes is chosen"},
+                          {300, Size60, true, true, "shrinks below the start of the next page"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         frm->hide();
-        frm->wholeFileLimit = c.wholeFileLimit;
-        Open(Filled(100, '\xFF'));
-        ChooseCellSize(Size60);
+        Open(Filled(c.size, '\xFF'));
+        ChooseCellSize(c.item);
+        if (c.nextPage) {
+            ASSERT_LE(Build().count, 1) << "Too big, once per run";
+        }
         const QString caption = frm->windowTitle();
+        const QString label = PageText();
         Shrinking = CurrentFile;
         Cut = false;
         SeenBox seen;
         {
             const SeamSwap seam(&CutThenRead);
-            seen = Build();
+            seen = c.nextPage ? Next() : Build();
         }
         ExpectIdle();
         if (c.reported) {
@@ -296,6 +301,7 @@ TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
             EXPECT_FALSE(frm->IsDrawn());
             EXPECT_FALSE(frm->IsLoaded()) << "the next build opens the file again";
             EXPECT_EQ(frm->windowTitle(), caption) << "no caption names bytes that were not shown";
+            EXPECT_EQ(PageText(), label);
             EXPECT_EQ(HintAt(QPoint(90, 270)), QString());
             continue;
         }
@@ -305,23 +311,25 @@ TEST_F(PatternFaults, FileThatShrinksShowsOnlyTheBytesDelivered) {
         EXPECT_EQ(Cell(picture, 2, 4, 60), Background) << "byte 50 was never delivered";
         EXPECT_TRUE(HintAt(QPoint(90, 270)).contains(QStringLiteral("Byte No.    : 50\n")));
         EXPECT_EQ(HintAt(QPoint(150, 270)), QString()) << "no read-out of a byte that is not there";
+        EXPECT_TRUE(frm->windowTitle().endsWith(QStringLiteral("(50 of 50 bytes) - 60x60 - 1-50")))
+            << frm->windowTitle().toStdString();
+        EXPECT_EQ(frm->LoadedSize(), 50);
+        EXPECT_EQ(frm->UsedCellSize(), 60);
     }
 }
 
-// A read that fails, of the whole file or of one page of a large one (here the next page):
-// the box, and nothing drawn, captioned or labelled as if it were the file.
+// A read that fails, of the first page or of a later one (here the next page): the box,
+// and nothing drawn, captioned or labelled as if it were the file.
 TEST_F(PatternFaults, FileThatCannotBeReadGivesTheErrorBoxAndNothingElse) {
-    struct Case { const char* why; std::int64_t wholeFileLimit; bool paging; QRgb firstCell; };
-    const Case cases[] = {{"read whole", PatternSource::DefaultWholeFileLimit, false, Ryg7F},
-                          {"a page read on its own", 10, true, Colour(1, 144)}};
+    struct Case { const char* why; bool paging; QRgb firstCell; };
+    const Case cases[] = {{"the first page", false, Ryg7F}, {"the next page", true, Colour(1, 144)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         frm->hide();
-        frm->wholeFileLimit = c.wholeFileLimit;
         Open(c.paging ? Counting(300) : Filled(30, '\x7F'));
         ChooseCellSize(Size60);
         if (c.paging) {
-            ASSERT_EQ(Build().count, 1) << "Too big";
+            ASSERT_LE(Build().count, 1) << "Too big, once per run";
         }
         const QString caption = frm->windowTitle();
         const QString label = PageText();
@@ -362,7 +370,6 @@ TEST_F(PatternFaults, HiddenDuringABuildThenShownAndBuiltAgain) {
 }
 
 TEST_F(PatternFaults, PageBufferThatCannotBeHadGivesTheMemoryBox) {
-    frm->wholeFileLimit = 10;  // read a page at a time: the page's buffer is taken before drawing
     Open(Counting(100));
     ChooseCellSize(Size60);
     AllocationFailsSeam = [](std::size_t) { return true; };
