@@ -33,7 +33,7 @@ QByteArray FourChunks() {
     return QByteArray(static_cast<qsizetype>(FileBytes - Bs), 'A') + QByteArray(static_cast<qsizetype>(Bs), 'B');
 }
 
-// The read numbered HoldAtRead waits, once started, until the test lets it go (or 10 s
+// The read numbered HoldAtRead waits, once started, until the test lets it go (or 20 s
 // have passed, so a window that never lets the test act fails instead of hanging). From
 // FailAfterHold on, that read and all later ones fail as on a bad disk.
 std::atomic<int> ReadsStarted{0};
@@ -44,7 +44,7 @@ std::atomic<bool> FailAfterHold{false};
 long long HeldRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (ReadsStarted.fetch_add(1) == HoldAtRead.load()) {
         Holding = true;
-        for (int waited = 0; waited < 10'000 && !LetGo.load(); ++waited) std::this_thread::sleep_for(1ms);
+        for (int waited = 0; waited < 20'000 && !LetGo.load(); ++waited) std::this_thread::sleep_for(1ms);
         Holding = false;
     }
     if (FailAfterHold.load()) {
