@@ -98,9 +98,9 @@ void WaitForWork(const std::function<void()>& work, const std::function<void()>&
         worker = std::thread([&] {
             work();
             done = true;
-            // Queued to the loop: it is delivered once the loop runs, and dropped with the
-            // loop if the wait saw `done` first.
-            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            // Posted, so the loop gets it once it runs (or it is dropped with the loop if the
+            // wait saw `done` first); Qt owns the event from here.
+            QCoreApplication::postEvent(&loop, new QEvent(QEvent::Quit));
         });
     } catch (const std::system_error&) {
         work();
