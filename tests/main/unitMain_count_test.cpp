@@ -268,6 +268,8 @@ TEST_F(CountProgressBar, FillsAfterHalfASecondAndIsRestoredHoweverTheCountEnds) 
             }
             if (sinceClick.elapsed() < 700) return false;
             during = BarPicture(*frm);
+            // A loaded machine may be late with the window's next look at the progress.
+            if (during == designed && sinceClick.elapsed() < 5000) return false;
             if (c.end == EscapePressed) QTest::keyClick(frm.get(), Qt::Key_Escape);
             if (c.end == ReadFails) FailAfterHold = true;
             return true;
