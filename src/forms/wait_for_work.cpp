@@ -1,6 +1,6 @@
 #include "forms/wait_for_work.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
