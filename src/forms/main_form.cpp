@@ -142,7 +142,7 @@ void BevelPanel::paintEvent(QPaintEvent*) {
 
 void RectangleShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), SkyBlue);
+    painter.fillRect(rect(), brushColor);
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, width() - 1, height() - 1);
 }
@@ -152,6 +152,7 @@ MainForm BuildMainForm(QWidget* form) {
     MainForm f;
     f.Image1 = Banner(form);
     f.shpPath = Place(new RectangleShape(form), "shpPath", 12, 53, 518, 29);
+    f.shpPath->brushColor = SkyBlue;
     f.lblFileName = FileNameLabel(form);
     f.btnOpen = Button(form, "btnOpen", QStringLiteral("Open File"), {12, 369, 65, 24}, true);
     f.btnAna = Button(form, "btnAna", QStringLiteral("Analyze !"), {90, 369, 89, 24}, false);

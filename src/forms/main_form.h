@@ -2,6 +2,7 @@
 // The main window's designed layout: every control at its pixel position with its size,
 // font, colours, caption and tab order, named as designed (objectName too).
 
+#include <QColor>
 #include <QWidget>
 
 class QAction;
@@ -24,6 +25,8 @@ protected:
 class RectangleShape final : public QWidget {
 public:
     using QWidget::QWidget;
+
+    QColor brushColor = Qt::white;  // the fill inside the outline
 
 protected:
     void paintEvent(QPaintEvent* event) override;

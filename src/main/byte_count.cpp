@@ -205,7 +205,13 @@ CountLoop FastestLoop() { return PlanesSupported() ? CountLoop::Wide : CountLoop
 struct ChunkQueue {
     const ReadOnlyFile& file;
     const std::int64_t size;
+    CountControl& control;
     std::atomic<std::int64_t> next{0};
+
+    // False once a read failed or the count was cancelled: no more chunks are taken.
+    [[nodiscard]] bool Going() const {
+        return !file.ReadFailed() && !control.cancel.load(std::memory_order_relaxed);
+    }
 };
 
 // What one thread found; padded so the two threads' results never share a cache line.
@@ -216,16 +222,19 @@ struct alignas(64) ThreadCount {
 
 // Counts chunks until none is left. Every chunk is read, even after one came back short:
 // the count is of exactly the bytes the reads delivered, whichever thread read them. A
-// read that failed makes the whole count worthless, so both threads stop there.
+// read that failed makes the whole count worthless, and so does a cancel: both threads
+// stop there. One atomic add per chunk tells the progress; at 256 KiB a chunk it costs
+// nothing measurable.
 void CountChunks(ChunkQueue& queue, std::uint8_t* buffer, ThreadCount& out) {
     Tally tally(FastestLoop());
-    while (!queue.file.ReadFailed()) {
+    while (queue.Going()) {
         const std::int64_t offset = queue.next.fetch_add(ChunkBytes, std::memory_order_relaxed);
         if (offset >= queue.size) break;
         const std::int64_t want = std::min(ChunkBytes, queue.size - offset);
         const std::int64_t got = queue.file.ReadAt(offset, buffer, want);
         tally.Add(buffer, static_cast<std::size_t>(got));
         out.delivered += got;
+        queue.control.bytesCounted.fetch_add(got, std::memory_order_relaxed);
     }
     tally.AddTo(out.counts);
 }
@@ -276,10 +285,14 @@ std::int64_t MaxCountOf(const ByteHistogram& counts) {
     return maxCount;
 }
 
-CountResult CountFile(const std::string& path, const Exclusions& excluded) {
+namespace {
+
+CountResult CountOpenedFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);  // not even opened
     ReadOnlyFile file;
     if (!file.Open(path)) return Failed(ReadStatus::CantOpen);
     const std::int64_t size = file.Size();
+    control.size.store(size);
 
     // Every buffer is had before any byte is read, so running short of memory leaves
     // nothing half counted. An empty file still takes its (one-byte) buffer.
@@ -291,7 +304,7 @@ CountResult CountFile(const std::string& path, const Exclusions& excluded) {
         if (!buffers[t]) return Failed(ReadStatus::NoMemory);
     }
 
-    ChunkQueue queue{file, size};
+    ChunkQueue queue{file, size, control};
     ThreadCount counted[2];
     std::thread helper;
     if (threads > 1) {
@@ -314,4 +327,16 @@ CountResult CountFile(const std::string& path, const Exclusions& excluded) {
     ApplyExclusions(result.counts, excluded);
     result.maxCount = MaxCountOf(result.counts);
     return result;
+}
+
+}  // namespace
+
+CountResult CountFile(const std::string& path, const Exclusions& excluded) {
+    CountControl control;
+    return CountFile(path, excluded, control);
+}
+
+CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
+    const CountResult result = CountOpenedFile(path, excluded, control);
+    return control.cancel.load() ? Failed(ReadStatus::Cancelled) : result;
 }

@@ -4,6 +4,7 @@
 
 #include "core/byte_histogram.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,7 +17,7 @@ struct Exclusions {
     bool noFF = false;
 };
 
-enum class ReadStatus { Ok, CantOpen, NoMemory };
+enum class ReadStatus { Ok, CantOpen, NoMemory, Cancelled };
 
 struct CountResult {
     ByteHistogram counts{};        // after the exclusions; all zero after a failure
@@ -54,3 +55,16 @@ constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
 // character device, socket, directory) gives CantOpen at once, and so does a read that
 // fails (a bad sector, a lost network share): a part of the file is not its count.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded);
+
+// What a count running on another thread shares with whoever waits for it. Both sides
+// may touch it at any time.
+struct CountControl {
+    std::atomic<std::int64_t> size{-1};        // the size found on opening; -1 until then
+    std::atomic<std::int64_t> bytesCounted{0};  // grows by a chunk at a time
+    std::atomic<bool> cancel{false};            // asks the count to stop before its next chunk
+};
+
+// CountFile that tells its progress through `control` and stops when asked to. Once
+// `cancel` is set the result is Cancelled with no counts, whatever else happened (a failed
+// read, a count that had just ended): the user asked for no result.
+[[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control);

@@ -10,7 +10,9 @@
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
 #include "forms/screen_cursor.h"
+#include "forms/wait_for_work.h"
 #include "main/bar_graph.h"
+#include "main/count_progress.h"
 #include "main/font_size.h"
 #include "main/readout_text.h"
 #include "pattern/unitPattern.h"
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -222,7 +225,9 @@ void TfrmMain::lblFileNameMouseDown(QObject*, Qt::MouseButton button) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lblFileName) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (event->type() == QEvent::Paint) {
+            PaintCountProgress();  // under the name, which the label paints next
+        } else if (event->type() == QEvent::MouseButtonPress) {
             lblFileNameMouseDown(lblFileName, static_cast<QMouseEvent*>(event)->button());
         } else if (event->type() == QEvent::MouseButtonRelease) {
             // A click is a left press and release over the label, as with a button.
@@ -259,14 +264,16 @@ Exclusions TfrmMain::ReadExclusions() const {
 void TfrmMain::btnAnaClick(QObject*) {
     SetScreenCursor(Qt::WaitCursor);
     CountsValid = false;
-    const CountResult result = CountFile(CurrentFile, ReadExclusions());
-    ByteCount = result.counts;  // all zero after a failure
+    const CountResult result = CountCurrentFile(ReadExclusions());
+    ByteCount = result.counts;  // all zero after a failure or a cancel
     if (result.status != ReadStatus::Ok) {
         UpdateGraphMenu();
         SetScreenCursor(Qt::ArrowCursor);  // back before the box
-        ShowBox(result.status == ReadStatus::NoMemory ? QStringLiteral("Can\u00B4t allocate memory !")
-                                                      : QStringLiteral("Cant\u00B4t open file !"),
-                QStringLiteral("ERROR !"), QMessageBox::Critical);
+        // A cancel was the user's own doing: no box, just no counts.
+        if (result.status != ReadStatus::Cancelled)
+            ShowBox(result.status == ReadStatus::NoMemory ? QStringLiteral("Can\u00B4t allocate memory !")
+                                                          : QStringLiteral("Cant\u00B4t open file !"),
+                    QStringLiteral("ERROR !"), QMessageBox::Critical);
         return;  // MaxCount and the graph stay as they were
     }
     MaxCount = result.maxCount;
@@ -277,6 +284,39 @@ void TfrmMain::btnAnaClick(QObject*) {
     lblByte->setVisible(true);
     PaintBox->setCursor(Qt::CrossCursor);
     SetScreenCursor(Qt::ArrowCursor);
+}
+
+// A count of many GiB takes seconds: the window must keep painting and answering the
+// window manager meanwhile, yet nothing may start a second count or change the state under
+// this one, so the user's input is dropped until it ends.
+CountResult TfrmMain::CountCurrentFile(const Exclusions& excluded) {
+    const std::string path = CurrentFile;  // the count's own copy, read on its threads
+    CountControl control;
+    CountResult result;
+    QElapsedTimer clock;
+    clock.start();
+    counting = true;
+    WaitForWork([&] { result = CountFile(path, excluded, control); }, [&] { control.cancel = true; }, ProgressTick,
+                [&] {
+                    ShowCountProgress(ProgressFillWidth(std::chrono::milliseconds(clock.elapsed()),
+                                                        control.bytesCounted.load(), control.size.load(),
+                                                        lblFileName->width()));
+                });
+    counting = false;
+    ShowCountProgress(0);  // the bar as designed, however the count ended
+    return result;
+}
+
+void TfrmMain::ShowCountProgress(int fillWidth) {
+    if (fillWidth == progressFill) return;
+    progressFill = fillWidth;
+    lblFileName->update();
+}
+
+void TfrmMain::PaintCountProgress() {
+    if (progressFill <= 0) return;
+    QPainter painter(lblFileName);
+    painter.fillRect(0, 0, progressFill, lblFileName->height(), QColor(DarkerShade(shpPath->brushColor.rgb())));
 }
 
 // ---- the graph ----
@@ -376,6 +416,7 @@ void TfrmMain::PaintBoxMouseLeave() { SetScreenCursor(Qt::ArrowCursor); }
 void TfrmMain::FormDeactivate() { SetScreenCursor(Qt::ArrowCursor); }
 
 bool TfrmMain::event(QEvent* event) {
-    if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
+    // The hourglass stays over a count even when another program takes the focus.
+    if (event->type() == QEvent::WindowDeactivate && !counting) FormDeactivate();
     return QWidget::event(event);
 }

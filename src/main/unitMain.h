@@ -80,6 +80,11 @@ private:
     [[nodiscard]] SaveRequest GraphSaveRequest() const;
 
     [[nodiscard]] Exclusions ReadExclusions() const;
+    // Counts CurrentFile on other threads while this one keeps the windows painted and
+    // the file-name bar filled with the progress; Escape cancels.
+    [[nodiscard]] CountResult CountCurrentFile(const Exclusions& excluded);
+    void ShowCountProgress(int fillWidth);
+    void PaintCountProgress();
     [[nodiscard]] OpenRequest DialogRequest() const;
     // The open dialog's part of "Open File": the chosen path, empty when cancelled.
     [[nodiscard]] QByteArray AskForFile();
@@ -96,6 +101,8 @@ private:
     // The graph shown is of the file in work: false from the choice of a file until its
     // first count succeeds, so the menu never saves another file's graph under its name.
     bool graphOfCurrentFile = false;
+    bool counting = false;  // "Analyze !" waits for its count
+    int progressFill = 0;   // pixels of the file-name bar filled by the count's progress
 
     QString lastChosenFolder;  // where the next dialog starts when no command-line folder is set
     QString lastFilter;        // the file type chosen in the dialog, for the window's life (never stored)

@@ -344,4 +344,89 @@ TEST(CountFile, BufferThatCannotBeHadGivesNoMemoryAndNoCounts) {
         << "a file that cannot be opened is reported as such, before any buffer";
 }
 
+// A count watched from inside its reads: the reads are numbered as they start, the one
+// numbered CancelAtRead sets the cancel flag, and (with one thread) each read notes the
+// progress told so far.
+CountControl* Watched = nullptr;
+std::atomic<int> ReadsStarted{0};
+std::atomic<int> CancelAtRead{-1};
+std::vector<std::int64_t> ProgressAtRead;
+long long WatchedRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
+    const int read = ReadsStarted.fetch_add(1);
+    if (read == CancelAtRead.load()) Watched->cancel = true;
+    if (CancelAtRead.load() < 0) ProgressAtRead.push_back(Watched->bytesCounted.load());
+    return ::pread(fd, buffer, count, offset);
+}
+
+TEST(CountFile, CancelAtAnyStageGivesNoCountsAndStopsReading) {
+    constexpr std::int64_t Small = 4 * Chunk;               // one thread, reads 0 to 3
+    constexpr std::int64_t Large = TwoThreads + 8 * Chunk;  // two threads where two processors are free
+    constexpr int LargeReads = static_cast<int>(Large / Chunk);
+    struct Case { std::int64_t size; int cancelAt; const char* why; };
+    const Case cases[] = {{Small, -1, "before the count starts: the file is not even opened"},
+                          {Small, 0, "during the first read"},
+                          {Small, 2, "in the middle"},
+                          {Small, 3, "during the last read: every byte was there, still no counts"},
+                          {Large, LargeReads / 2, "two threads, in the middle"},
+                          {Large, LargeReads - 1, "two threads, during the last read"}};
+    FixtureDir dir;
+    const QByteArray bytes = RandomBytes(Large, 8);
+    SeamGuard guard(ReadAtSeam, &WatchedRead);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = dir.Write("f.bin", bytes.left(static_cast<qsizetype>(c.size)));
+        CountControl control;
+        Watched = &control;
+        ReadsStarted = 0;
+        CancelAtRead = c.cancelAt < 0 ? 1'000'000 : c.cancelAt;
+        if (c.cancelAt < 0) control.cancel = true;
+        const CountResult result = CountFile(path, {}, control);
+        EXPECT_EQ(result.status, ReadStatus::Cancelled);
+        EXPECT_EQ(result.counts, ByteHistogram{});
+        EXPECT_EQ(result.maxCount, 0);
+        EXPECT_EQ(result.bytesCounted, 0);
+        // The read under way ends, and the other thread may have started one more.
+        const int threads = c.size == Large ? 2 : 1;
+        EXPECT_LE(ReadsStarted.load(), c.cancelAt < 0 ? 0 : c.cancelAt + threads);
+        if (c.cancelAt < 0) {
+            EXPECT_EQ(control.size.load(), -1);
+        }
+    }
+    CancelAtRead = -1;
+}
+
+TEST(CountFile, ProgressTellsTheSizeAndEachChunkOnceCounted) {
+    constexpr std::int64_t Small = 3 * Chunk + 5;
+    FixtureDir dir;
+    const QByteArray bytes = RandomBytes(TwoThreads + 3 * Chunk + 7, 9);
+    SeamGuard guard(ReadAtSeam, &WatchedRead);
+    {
+        SCOPED_TRACE("one thread: the bytes counted before each read");
+        CountControl control;
+        Watched = &control;
+        ProgressAtRead.clear();
+        const CountResult result = CountFile(dir.Write("small.bin", bytes.left(Small)), {}, control);
+        ASSERT_EQ(result.status, ReadStatus::Ok);
+        EXPECT_EQ(ProgressAtRead, (std::vector<std::int64_t>{0, Chunk, 2 * Chunk, 3 * Chunk}));
+        EXPECT_EQ(control.bytesCounted.load(), Small);
+        EXPECT_EQ(control.size.load(), Small);
+    }
+    {
+        SCOPED_TRACE("two threads: both threads' chunks add up");
+        CountControl control;
+        Watched = &control;
+        ProgressAtRead.clear();
+        CancelAtRead = 1'000'000;  // no notes from two threads at once
+        const CountResult result = CountFile(dir.Write("large.bin", bytes), {}, control);
+        CancelAtRead = -1;
+        ASSERT_EQ(result.status, ReadStatus::Ok);
+        EXPECT_EQ(result.counts, NaiveCount(bytes, bytes.size()));
+        EXPECT_EQ(control.bytesCounted.load(), bytes.size());
+        EXPECT_EQ(control.size.load(), bytes.size());
+    }
+    CountControl control;
+    EXPECT_EQ(CountFile(dir.PathOf("missing"), {}, control).status, ReadStatus::CantOpen);
+    EXPECT_EQ(control.size.load(), -1) << "no size told for a file that did not open";
+}
+
 }  // namespace

@@ -306,19 +306,15 @@ TEST_F(Counting, FailuresShowTheirBoxWithTheDefaultCursorAndLeaveNoCounts) {
         ASSERT_TRUE(frm.HasValidCounts());
         if (c.deleteFile) QFile::remove(QString::fromLocal8Bit(path.c_str()));
         if (c.noMemory) AllocationFailsSeam = [](std::size_t) { return true; };
-        Qt::CursorShape cursorAtBox = Qt::BlankCursor;
-        QTimer watch;  // sees the box before it is answered
-        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-            if (QApplication::activeModalWidget() && cursorAtBox == Qt::BlankCursor) cursorAtBox = ScreenCursor();
-        });
-        watch.start(1);
+        // The cursor is taken as the box is answered: a timer of the test's own could fire
+        // first, and see no box, or last, after it was answered.
         const SeenBox seen = Analyze(frm);
         AllocationFailsSeam = nullptr;
         EXPECT_EQ(seen.count, 1);
         EXPECT_EQ(seen.text, QString::fromUtf16(c.text));
         EXPECT_EQ(seen.caption, QStringLiteral("ERROR !"));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_EQ(cursorAtBox, Qt::ArrowCursor) << "no hourglass over the box";
+        EXPECT_EQ(seen.cursors, std::vector<Qt::CursorShape>{Qt::ArrowCursor}) << "no hourglass over the box";
         EXPECT_FALSE(frm.HasValidCounts());
         for (const std::int64_t count : frm.Counts()) ASSERT_EQ(count, 0);
         EXPECT_EQ(frm.CountMaximum(), 2) << "the maximum of the earlier count stays";
