@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
@@ -113,6 +114,23 @@ PatternForm BuildPatternForm(QWidget* form, unsigned paneColour) {
     f.actCopyOffset->setObjectName(QStringLiteral("actCopyOffset"));
     f.actSavePage = f.PaintBox1Menu->addAction(QStringLiteral("Save page as PNG..."));
     f.actSavePage->setObjectName(QStringLiteral("actSavePage"));
+    f.PaintBox1Menu->addSeparator();
+    f.mnuColourBy = f.PaintBox1Menu->addMenu(QStringLiteral("Colour cells by"));
+    f.mnuColourBy->setObjectName(QStringLiteral("mnuColourBy"));
+    auto* const colourings = new QActionGroup(f.mnuColourBy);
+    const auto addColouring = [&](const char* name, const QString& text) {
+        QAction* const action = f.mnuColourBy->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        colourings->addAction(action);
+        return action;
+    };
+    f.actColourValue = addColouring("actColourValue", QStringLiteral("Byte value (palette)"));
+    f.actColourClass = addColouring("actColourClass", QStringLiteral("Byte class"));
+    f.actColourEntropy = addColouring("actColourEntropy", QStringLiteral("Local entropy"));
+    f.actColourValue->setChecked(true);
+    f.actEntropyProfile = f.PaintBox1Menu->addAction(QStringLiteral("Entropy profile..."));
+    f.actEntropyProfile->setObjectName(QStringLiteral("actEntropyProfile"));
 
     QWidget::setTabOrder(f.RadioGroup1, f.cbxPixel);
     QWidget::setTabOrder(f.cbxPixel, f.UpDown1);

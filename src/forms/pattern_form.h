@@ -59,6 +59,12 @@ struct PatternForm {
     QMenu* PaintBox1Menu = nullptr;
     QAction* actCopyOffset = nullptr;
     QAction* actSavePage = nullptr;
+    // Beyond the designed menu: how cells are coloured, and the entropy profile.
+    QMenu* mnuColourBy = nullptr;
+    QAction* actColourValue = nullptr;
+    QAction* actColourClass = nullptr;
+    QAction* actColourEntropy = nullptr;
+    QAction* actEntropyProfile = nullptr;
 };
 
 // Designed client size of the pattern window.

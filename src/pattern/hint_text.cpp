@@ -17,3 +17,7 @@ QString HintText(std::int64_t offset, std::uint8_t value, int col, int row, cons
            QuotedByteChar(value) + crLf +
            QStringLiteral("Col: ") + QString::number(col) + QStringLiteral(" - Row: ") + QString::number(row);
 }
+
+QString WithEntropyLine(const QString& hint, double bits) {
+    return hint + QStringLiteral("\r\nEntropy: ") + QString::number(bits, 'f', 2) + QStringLiteral(" bits");
+}

@@ -13,3 +13,7 @@
 // five lines joined by CR LF with none after the last.
 [[nodiscard]] QString HintText(std::int64_t offset, std::uint8_t value, int col, int row,
                                const QString& groupSeparator);
+
+// The read-out with the line added while cells are coloured by local entropy:
+// "Entropy: 7.91 bits" (two decimals, the entropy of the byte's window), after a CR LF.
+[[nodiscard]] QString WithEntropyLine(const QString& hint, double bits);

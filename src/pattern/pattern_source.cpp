@@ -87,6 +87,12 @@ std::optional<std::uint8_t> PatternSource::ByteAt(std::int64_t offset) const {
     return value;
 }
 
+std::int64_t PatternSource::ReadAround(std::int64_t offset, std::uint8_t* buffer, std::int64_t count) const {
+    if (!loaded || offset < 0 || count <= 0) return 0;
+    const std::int64_t delivered = file.ReadAt(offset, buffer, count);
+    return file.ReadFailed() ? 0 : delivered;
+}
+
 void PatternSource::Release() {
     loaded = false;
     size = 0;

@@ -43,6 +43,9 @@ public:
     // The byte at `offset`: from the pages in memory, else from the file; nothing past the
     // file's end.
     [[nodiscard]] std::optional<std::uint8_t> ByteAt(std::int64_t offset) const;
+    // Up to `count` bytes from `offset` straight from the file, into `buffer`; the bytes
+    // delivered (fewer at the end, 0 on a failure). For the few bytes around a page.
+    [[nodiscard]] std::int64_t ReadAround(std::int64_t offset, std::uint8_t* buffer, std::int64_t count) const;
     // Memory held by pages other than the current one (never more than the cache size).
     [[nodiscard]] std::int64_t KeptBytes() const;
 

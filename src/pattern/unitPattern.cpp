@@ -154,6 +154,9 @@ void TfrmPattern::ConnectHandlers() {
     connect(PaintBox1, &QWidget::customContextMenuRequested, this, [this](QPoint at) { PaintBox1ContextMenu(at); });
     connect(actCopyOffset, &QAction::triggered, this, [this] { CopyOffsetClick(); });
     connect(actSavePage, &QAction::triggered, this, [this] { SavePageClick(); });
+    connect(actColourValue, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Value); });
+    connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
+    connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
 
     // Window shortcuts come before the focused control's own keys, so Page Down pages even
     // while the cell-size list (which would step its items) has the focus.
@@ -224,8 +227,59 @@ void TfrmPattern::DrawPalette() {
 void TfrmPattern::DrawLegend() {
     if (LegendBitmap.isNull()) LegendBitmap = QImage(LegendWidth, LegendHeight, QImage::Format_RGB32);
     const int item = RadioGroup1Items->checkedId();
-    if (item < 0 || item >= PaletteCount) return;  // no selection: the legend stays as it was
-    DrawLegendPixels(Palettes()[item], PixelsOf(LegendBitmap));
+    if (colouring == CellColouring::Value && (item < 0 || item >= PaletteCount))
+        return;  // no selection: the legend stays as it was
+    DrawLegendPixels(CellPalette(), PixelsOf(LegendBitmap));
+}
+
+const PaletteTable& TfrmPattern::CellPalette() const {
+    switch (colouring) {
+    case CellColouring::Class: return ClassPalette();
+    case CellColouring::Entropy: return EntropyScale();
+    case CellColouring::Value: break;
+    }
+    return PaletteForItem(RadioGroup1Items->checkedId());
+}
+
+std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_t> page) {
+    entropyBytes.clear();
+    entropyLevels.clear();
+    if (colouring != CellColouring::Entropy) return page;
+    // Each byte's window reaches up to a window's length either side of the page.
+    const auto count = static_cast<std::int64_t>(page.size());
+    const std::int64_t pageEnd = PatternPage + count;
+    std::int64_t start = EntropyContextStart(PatternPage);
+    const std::int64_t after = EntropyContextEnd(pageEnd, PatternSize) - pageEnd;
+    entropyBytes.resize(static_cast<std::size_t>(PatternPage - start + count + after));
+    const std::int64_t before = PatternPage - start;
+    if (PatternData.ReadAround(start, entropyBytes.data(), before) < before) {
+        entropyBytes.erase(entropyBytes.begin(), entropyBytes.begin() + before);  // the page alone, then
+        start = PatternPage;
+    }
+    const std::int64_t at = PatternPage - start;
+    std::copy(page.begin(), page.end(), entropyBytes.begin() + at);
+    const std::int64_t gotAfter = PatternData.ReadAround(pageEnd, entropyBytes.data() + at + count, after);
+    entropyBytes.resize(static_cast<std::size_t>(at + count + gotAfter));
+    // A file that ended early ends there for the windows too.
+    entropyFileSize = gotAfter < after ? pageEnd + gotAfter : PatternSize;
+    entropyStart = start;
+    entropyLevels.resize(page.size());
+    WindowEntropyLevels({entropyBytes, entropyStart, entropyFileSize}, PatternPage, entropyLevels);
+    return entropyLevels;
+}
+
+void TfrmPattern::ColourByClick(CellColouring chosen) {
+    colouring = chosen;
+    DrawPalette();
+    if (!BuildRunning()) RedrawPage();
+}
+
+void TfrmPattern::RedrawPage() {
+    if (!PatternDrawn || !PatternLoaded || PatternBitmap.isNull()) return;
+    const std::span<const std::uint8_t> page = PatternData.Page();
+    PatternBitmap.fill(PaneBackground);
+    RenderPage(CellCodes(page), Layout, CellPalette(), PixelsOf(PatternBitmap));
+    PaintBox1->update();
 }
 
 void TfrmPattern::PaintBox2Paint(QPainter& painter) {
@@ -283,13 +337,14 @@ void TfrmPattern::BuildPage() {
     SetPaintBox1Hint(PaintBox1Hint, false);
     DiscardPicture();
     PatternBitmap = NewPicture(PaintBox1->size(), std::exchange(oldBitmap, QImage()));
-    const PaletteTable& palette = PaletteForItem(RadioGroup1Items->checkedId());
+    const PaletteTable& palette = CellPalette();
     Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
     const int askedCellSize = Layout.cellSize;  // 0 for auto
     pageReadMs = 0;
     if (!LoadPattern()) return;
     WorkOutGeometry(askedCellSize);
     if (!ReadPage() || !FitToPage(askedCellSize)) return;
+    pageCells = CellCodes(pageData);
     StartDrawing();
     RunCellLoop(palette);
     FinishBuild();
@@ -372,8 +427,8 @@ void TfrmPattern::StartDrawing() {
 void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
     const PageLayout page = Layout;  // events processed below may not change the page being drawn
     std::int64_t pos = PatternPage;
-    // Only this page's bytes: fewer where the file ends.
-    const std::span<const std::uint8_t> bytes = pageData;
+    // Only this page's cells: fewer where the file ends.
+    const std::span<const std::uint8_t> bytes = pageCells;
     const PixelTable colours = ToPixelTable(palette);
     const QSize pictureSize = PatternBitmap.size();
     std::size_t done = 0;
@@ -422,6 +477,7 @@ void TfrmPattern::EndBuild() {
     SetScreenCursor(Qt::ArrowCursor);
     PatternBusy = false;
     pageData = {};
+    pageCells = {};
     FollowFileChoice();  // a file chosen during the build: its bytes go once it has ended
     if (--buildDepth == 0 && releaseAfterBuild) {
         releaseAfterBuild = false;
@@ -514,9 +570,11 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     HoverRow = under->cell.row;
     HoverOffset = under->cell.offset;
     HoverValue = under->value;
-    SetPaintBox1Hint(HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
-                              QLocale().groupSeparator()),
-                     true);
+    QString hint = HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
+                            QLocale().groupSeparator());
+    if (colouring == CellColouring::Entropy && !entropyBytes.empty())
+        hint = WithEntropyLine(hint, WindowEntropyAt({entropyBytes, entropyStart, entropyFileSize}, HoverOffset));
+    SetPaintBox1Hint(hint, true);
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,
                        QRect(position, QSize(1, 1)));

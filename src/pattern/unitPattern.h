@@ -6,6 +6,7 @@
 #include "forms/offset_dialog.h"
 #include "forms/pattern_form.h"
 #include "forms/save_dialog.h"
+#include "pattern/cell_colours.h"
 #include "pattern/hint_window.h"
 #include "pattern/page_geometry.h"
 #include "pattern/pager.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -49,6 +51,9 @@ public:
     [[nodiscard]] std::int64_t PageByteCount() const { return Layout.pageBytes; }
     [[nodiscard]] std::int64_t PageStepBytes() const { return Paging.Step(); }
     [[nodiscard]] const QImage& Picture() const { return PatternBitmap; }
+    [[nodiscard]] CellColouring Colouring() const { return colouring; }
+    // The read-out as it stands (CR LF lines), for tests.
+    [[nodiscard]] const QString& HoverHint() const { return PaintBox1Hint; }
 
     // The usable screen size: the work area of the window's screen, (0, 0) without one.
     [[nodiscard]] QSize UsableScreen() const;
@@ -80,11 +85,19 @@ private:
     void PaintBox1ContextMenu(QPoint position);
     void CopyOffsetClick();
     void SavePageClick();
+    // How cells are coloured: chosen in the pane's menu; the page drawn is redrawn at once.
+    void ColourByClick(CellColouring chosen);
 
     // Shows the rows drawn since the picture was last shown; the rest is on screen already.
     void DrawPattern();
     void DrawPalette();
     void DrawLegend();
+    // The table cells are painted in, and what stands for each byte of `page` in it: the
+    // bytes themselves, or by local entropy the level of each (reading the bytes around).
+    [[nodiscard]] const PaletteTable& CellPalette() const;
+    [[nodiscard]] std::span<const std::uint8_t> CellCodes(std::span<const std::uint8_t> page);
+    // The page drawn, painted again from its bytes in memory (no file read).
+    void RedrawPage();
 
     // Steps of a build, in the order btnGoClick runs them.
     void DiscardPicture();
@@ -124,6 +137,13 @@ private:
     std::string PatternPath;        // the file whose bytes are loaded, or were drawn last
     std::uint64_t loadedChoice = 0; // FileChoices when they were loaded
     std::span<const std::uint8_t> pageData;  // the bytes of the page being drawn
+    std::span<const std::uint8_t> pageCells; // what its cells are painted from
+    CellColouring colouring = CellColouring::Value;
+    // By local entropy: the page's bytes with those its windows reach, and the levels.
+    std::vector<std::uint8_t> entropyBytes;
+    std::int64_t entropyStart = 0;     // file offset of entropyBytes[0]
+    std::int64_t entropyFileSize = 0;  // the file's length as the windows see it
+    std::vector<std::uint8_t> entropyLevels;
     std::int64_t pageReadMs = 0;             // the time its bytes took to read, this build
     std::int64_t PatternSize = 0;
     // The page's geometry: its cellSize is the size the last build used (between reading

@@ -6,6 +6,7 @@
 #include "pattern/pattern_window_fixture.h"
 #include "support/temp_files.h"
 
+#include <QAction>
 #include <QImage>
 #include <QRadioButton>
 
@@ -73,6 +74,70 @@ TEST_F(PatternWindowAndExport, FixedCellSizesAndPalettes) {
         for (int press = 0; press < c.nextPresses; ++press) AnswerBoxes([this] { PressNext(); });
         ExpectSame({"--cell", c.cell, "--palette", c.palette, "--page", std::to_string(c.nextPresses + 1)});
     }
+}
+
+// A file with every kind of region: zeros, text, scrambled bytes, controls and high bytes.
+QByteArray Regions() {
+    QByteArray bytes(70'000, '\0');
+    for (int i = 0; i < 120'000; ++i) bytes.append("The quick brown fox jumps over the lazy dog.\r\n"[i % 46]);
+    bytes += Scrambled(200'000, 77);
+    for (int i = 0; i < 90'000; ++i) bytes.append(static_cast<char>(i % 3 == 0 ? 0x01 : 0x80 + i % 127));
+    bytes += QByteArray(80'000, '\xFF');
+    return bytes;
+}
+
+TEST_F(PatternWindowAndExport, ColouringByClassOrLocalEntropyGivesTheExportsPixels) {
+    Open(Regions());  // 560,000 bytes: two pages at size 1
+    Build();
+    ExpectSame({});
+    // Chosen with a page drawn: the page is painted again at once, without a build.
+    Find<QAction>("actColourEntropy")->trigger();
+    EXPECT_EQ(frm->Colouring(), CellColouring::Entropy);
+    ExpectSame({"--colour", "entropy"});
+    Find<QAction>("actColourClass")->trigger();
+    ExpectSame({"--colour", "class"});
+    // Later builds keep the choice; the second page's windows reach back into the first.
+    AnswerBoxes([this] { PressNext(); });
+    ExpectSame({"--colour", "class", "--page", "2"});
+    Find<QAction>("actColourEntropy")->trigger();
+    ExpectSame({"--colour", "entropy", "--page", "2"});
+    Find<QAction>("actColourValue")->trigger();
+    ExpectSame({"--page", "2"});
+}
+
+TEST_F(PatternWindowAndExport, TheLegendShowsTheScaleInUse) {
+    Open(QByteArray(100, 'a'));
+    QWidget* const legend = Find("PaintBox2");
+    const QImage palette = legend->grab().toImage();
+    Find<QAction>("actColourClass")->trigger();
+    const QImage classes = legend->grab().toImage();
+    Find<QAction>("actColourEntropy")->trigger();
+    const QImage scale = legend->grab().toImage();
+    EXPECT_NE(classes, palette);
+    EXPECT_NE(scale, classes);
+    // The scale runs from dark (0 bits) at the left to bright (8 bits) at the right.
+    const int y = scale.height() / 2;
+    EXPECT_LT(qGray(scale.pixel(0, y)), 30);
+    EXPECT_GT(qGray(scale.pixel(scale.width() - 1, y)), 200);
+    // Another palette chosen meanwhile is for "Byte value" only: the scale stays.
+    Find<QRadioButton>("Gray")->click();
+    EXPECT_EQ(legend->grab().toImage(), scale);
+    Find<QAction>("actColourValue")->trigger();
+    EXPECT_NE(legend->grab().toImage(), palette);  // now the gray palette
+}
+
+TEST_F(PatternWindowAndExport, ByLocalEntropyTheReadOutHasASixthLine) {
+    Open(QByteArray(3000, '\0') + Scrambled(3000, 5));
+    ChooseCellSize(Size60);
+    Build();
+    MoveMouse(QPoint(30, 30));
+    EXPECT_EQ(frm->HoverHint().count(QStringLiteral("\r\n")), 4);  // the designed five lines
+    Find<QAction>("actColourEntropy")->trigger();
+    MoveMouse(QPoint(30, 30));
+    const QStringList lines = frm->HoverHint().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[5], QStringLiteral("Entropy: 0.00 bits"));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Offset (hex): 0")));
 }
 
 }  // namespace
