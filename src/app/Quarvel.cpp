@@ -5,6 +5,7 @@
 #include "app/cli.h"
 #include "app/cli_args.h"
 #include "app/shared_state.h"
+#include "main/entropy_window.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/quarvel.png")));
 
+    TfrmEntropyProfile profileWindow;  // before the main window, whose menu offers it
     TfrmMain mainWindow(firstArgument);
     TfrmPattern patternWindow;
     TfrmAbout aboutWindow;

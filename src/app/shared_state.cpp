@@ -5,6 +5,7 @@
 TfrmMain* frmMain = nullptr;
 TfrmPattern* frmPattern = nullptr;
 TfrmAbout* frmAbout = nullptr;
+TfrmEntropyProfile* frmEntropyProfile = nullptr;
 
 std::string CurrentFile;
 std::string CurrentDir;

@@ -10,10 +10,12 @@
 class TfrmMain;
 class TfrmPattern;
 class TfrmAbout;
+class TfrmEntropyProfile;
 
 extern TfrmMain* frmMain;
 extern TfrmPattern* frmPattern;
 extern TfrmAbout* frmAbout;
+extern TfrmEntropyProfile* frmEntropyProfile;  // none until the program makes one
 
 extern std::string CurrentFile;     // path of the file in work, raw bytes exactly as they came
 extern std::string CurrentDir;      // folder of a command-line file; the open dialog's start folder

@@ -25,4 +25,6 @@ signals:
     void OffsetWanted(std::int64_t offset);
     // The main window chose another file: whatever was made of the last one is stale.
     void FileChosen();
+    // A menu asks for the entropy profile of the current file.
+    void ProfileWanted();
 };

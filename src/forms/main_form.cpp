@@ -173,6 +173,10 @@ MainForm BuildMainForm(QWidget* form) {
     f.lblByte = ReadoutLabel(f.Panel2);
     f.mnuCopyCounts = MenuItem(f.PaintBox, "mnuCopyCounts", QStringLiteral("Copy counts"));
     f.mnuSaveGraph = MenuItem(f.PaintBox, "mnuSaveGraph", QStringLiteral("Save graph as PNG..."));
+    auto* const separator = new QAction(f.PaintBox);
+    separator->setSeparator(true);
+    f.PaintBox->addAction(separator);
+    f.mnuEntropyProfile = MenuItem(f.PaintBox, "mnuEntropyProfile", QStringLiteral("Entropy profile..."));
     f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,

@@ -53,6 +53,7 @@ struct MainForm {
     // The graph's context menu; both items start disabled.
     QAction* mnuCopyCounts = nullptr;
     QAction* mnuSaveGraph = nullptr;
+    QAction* mnuEntropyProfile = nullptr;  // beyond the designed menu
 };
 
 // Designed client size of the main window.

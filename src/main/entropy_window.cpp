@@ -1,5 +1,7 @@
 #include "main/entropy_window.h"
 
+#include "app/shared_state.h"
+#include "app/view_links.h"
 #include "core/file_access.h"
 #include "core/text_format.h"
 #include "main/entropy_plot.h"
@@ -34,9 +36,24 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     progress->hide();
     poll.setInterval(PollInterval);
     connect(&poll, &QTimer::timeout, this, &TfrmEntropyProfile::TakeBlocks);
+    if (!frmEntropyProfile) frmEntropyProfile = this;
+    ViewLinks& links = ViewLinks::Shared();
+    connect(&links, &ViewLinks::PageShown, this, &TfrmEntropyProfile::SetPageBand);
+    // Another file: a profile in the making stops at once; a window on screen shows the new one.
+    connect(&links, &ViewLinks::FileChosen, this, [this] {
+        if (isVisible()) ShowFile(CurrentFile);
+        else Forget();
+    });
+    connect(this, &TfrmEntropyProfile::OffsetChosen, &links, &ViewLinks::OffsetWanted);
+    connect(&links, &ViewLinks::ProfileWanted, this, [this] {
+        if (!CurrentFile.empty()) ShowFile(CurrentFile);
+    });
 }
 
-TfrmEntropyProfile::~TfrmEntropyProfile() { Stop(); }
+TfrmEntropyProfile::~TfrmEntropyProfile() {
+    Stop();
+    if (frmEntropyProfile == this) frmEntropyProfile = nullptr;
+}
 
 QRect TfrmEntropyProfile::PlotRect() const {
     return QRect(0, 0, width(), height() - (progress->isVisible() ? BarHeight : 0));
@@ -46,6 +63,7 @@ void TfrmEntropyProfile::ShowFile(const std::string& file) {
     if (file != path || (blocks.empty() && !Running())) {
         Stop();
         path = file;
+        bandStart = bandEnd = 0;
         setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
         Start();
     }

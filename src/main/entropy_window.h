@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QProgressBar;
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] bool Running() const { return worker.joinable(); }
     [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
     [[nodiscard]] const std::string& File() const { return path; }
+    // The pattern page shown as a band: [first, second), empty when none.
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const { return {bandStart, bandEnd}; }
     // The plot's picture as last painted (for tests), and where in the window it sits.
     [[nodiscard]] QRect PlotRect() const;
 

@@ -2,6 +2,7 @@
 
 #include "about/unitAbout.h"
 #include "app/shared_state.h"
+#include "app/view_links.h"
 #include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
@@ -105,6 +106,7 @@ void TfrmMain::ConnectHandlers() {
     PaintBox->onLeave = [this] { PaintBoxMouseLeave(); };
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
+    connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
     setAcceptDrops(true);
 }
 
@@ -171,6 +173,7 @@ void TfrmMain::OpenChosenFile(const std::string& path) {
     }
     CurrentFile = path;
     ++FileChoices;
+    emit ViewLinks::Shared().FileChosen();
     // 64 bits: a file of 2 GiB and more shows its real size.
     CurrentSize = FileSizeOf(path);
     PatternPage = 0;
@@ -343,6 +346,7 @@ void TfrmMain::EraseGraph() {
 void TfrmMain::UpdateGraphMenu() {
     mnuCopyCounts->setEnabled(CountsValid);
     mnuSaveGraph->setEnabled(GraphDrawn && graphOfCurrentFile);
+    mnuEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {

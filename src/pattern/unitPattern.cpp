@@ -1,6 +1,7 @@
 #include "pattern/unitPattern.h"
 
 #include "app/shared_state.h"
+#include "app/view_links.h"
 #include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
@@ -157,6 +158,8 @@ void TfrmPattern::ConnectHandlers() {
     connect(actColourValue, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Value); });
     connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
     connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
+    connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
+    connect(&ViewLinks::Shared(), &ViewLinks::OffsetWanted, this, [this](std::int64_t offset) { ShowOffset(offset); });
 
     // Window shortcuts come before the focused control's own keys, so Page Down pages even
     // while the cell-size list (which would step its items) has the focus.
@@ -205,6 +208,7 @@ void TfrmPattern::FormDestroy() {
 void TfrmPattern::ReleasePatternData() {
     PatternData.Release();
     PatternLoaded = false;
+    emit ViewLinks::Shared().PageShown(0, 0);
 }
 
 void TfrmPattern::FollowFileChoice() {
@@ -293,6 +297,46 @@ void TfrmPattern::PaintBox1Paint(QPainter& painter) {
     const QRect asked = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : PatternBitmap.rect();
     const QRect copied = asked & PatternBitmap.rect();
     if (!copied.isEmpty()) painter.drawImage(copied.topLeft(), PatternBitmap, copied);
+    DrawOutline(painter);
+}
+
+// A ring of magenta, a colour no palette or scale has, edged in black, around the cell: it
+// stays on the screen only (a saved page is the cells alone) and goes with the next build.
+void TfrmPattern::DrawOutline(QPainter& painter) const {
+    if (!outlinedOffset || !PatternDrawn) return;
+    const std::int64_t index = *outlinedOffset - PatternPage;
+    if (index < 0 || index >= std::int64_t{Layout.gridCols} * Layout.gridRows || Layout.gridCols <= 0) return;
+    const int size = Layout.cellSize;
+    const QRect cell(static_cast<int>(index % Layout.gridCols) * size, static_cast<int>(index / Layout.gridCols) * size,
+                     size, size);
+    const QRect ring = cell.adjusted(-3, -3, 2, 2);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(ring.adjusted(-1, -1, 1, 1));
+    painter.setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));
+    painter.drawRect(ring.adjusted(1, 1, 0, 0));
+}
+
+void TfrmPattern::TellPageShown() const {
+    if (!PatternDrawn) {
+        emit ViewLinks::Shared().PageShown(0, 0);
+        return;
+    }
+    const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
+    emit ViewLinks::Shared().PageShown(PatternPage, std::min(PatternPage + cells, PatternSize));
+}
+
+void TfrmPattern::ShowOffset(std::int64_t offset) {
+    if (BuildRunning() || CurrentFile.empty()) return;
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    FollowFileChoice();
+    // The paging step is known once a page of this file has been laid out.
+    if (!PatternLoaded || !PatternDrawn) GoToPage(0);
+    if (BuildRunning() || !PatternLoaded || offset < 0 || offset >= PatternSize) return;
+    pendingOutline = offset;
+    GoToPage(Paging.Holding(offset));
 }
 
 // The copy happens when pending events are processed. Only the new rows are asked for: on
@@ -333,6 +377,7 @@ void TfrmPattern::btnGoClick(QObject*) {
 }
 
 void TfrmPattern::BuildPage() {
+    outlinedOffset.reset();
     SetScreenCursor(Qt::WaitCursor);
     SetPaintBox1Hint(PaintBox1Hint, false);
     DiscardPicture();
@@ -352,6 +397,7 @@ void TfrmPattern::BuildPage() {
 
 void TfrmPattern::DiscardPicture() {
     if (!PatternDrawn) return;
+    emit ViewLinks::Shared().PageShown(0, 0);
     PatternBitmap.fill(PaneBackground);
     PaintBox1->update();
     QCoreApplication::processEvents();  // the pane shows the cleared picture
@@ -466,6 +512,9 @@ void TfrmPattern::FinishBuild() {
     DrawPattern();
     lblPage->setText(PageLabel(report.paneWidth, report.paneHeight, Layout.cellSize, PatternPage, PatternSize));
     lblPage->adjustSize();
+    outlinedOffset = std::exchange(pendingOutline, std::nullopt);
+    if (outlinedOffset) PaintBox1->update();
+    TellPageShown();
     SetPaintBox1Hint(PaintBox1Hint, true);
     RadioGroup1->setEnabled(true);
     btnExit->setEnabled(true);
@@ -525,6 +574,7 @@ void TfrmPattern::GoToOffsetKeyPress() {
                 QMessageBox::Warning);
         return;
     }
+    pendingOutline = entry.offset;  // so the eye finds it among two million cells
     GoToPage(Paging.Holding(entry.offset));  // always: the user asked for this page, shown or not
 }
 
@@ -592,6 +642,7 @@ void TfrmPattern::PaintBox1ContextMenu(QPoint position) {
     if (const std::optional<ByteCell> under = ByteCellAt(position)) menuOffset = under->cell.offset;
     actCopyOffset->setEnabled(menuOffset.has_value());
     actSavePage->setEnabled(PatternDrawn && !PatternBitmap.isNull());
+    actEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
     PaintBox1Menu->popup(PaintBox1->mapToGlobal(position));
 }
 

@@ -52,6 +52,12 @@ public:
     [[nodiscard]] std::int64_t PageStepBytes() const { return Paging.Step(); }
     [[nodiscard]] const QImage& Picture() const { return PatternBitmap; }
     [[nodiscard]] CellColouring Colouring() const { return colouring; }
+    // The cell outlined until the next build (asked for by Ctrl+G or from another view).
+    [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return outlinedOffset; }
+
+    // Shows the window (if hidden) and builds the page that holds `offset`, as Ctrl+G
+    // would, with that cell outlined.
+    void ShowOffset(std::int64_t offset);
     // The read-out as it stands (CR LF lines), for tests.
     [[nodiscard]] const QString& HoverHint() const { return PaintBox1Hint; }
 
@@ -175,6 +181,13 @@ private:
     bool releaseAfterBuild = false;
     // Paging stopped the running build; the page asked for is built as soon as it has ended.
     bool pageAskedDuringBuild = false;
+
+    // The cell to outline once the build under way has ended, and the one outlined.
+    std::optional<std::int64_t> pendingOutline;
+    std::optional<std::int64_t> outlinedOffset;
+    void DrawOutline(QPainter& painter) const;
+    // Tells the other views which bytes the pane shows (none when nothing is drawn).
+    void TellPageShown() const;
 
     // The offset of the byte under the pointer when the pane's menu was opened, if any.
     std::optional<std::int64_t> menuOffset;

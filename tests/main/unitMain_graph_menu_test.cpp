@@ -2,6 +2,7 @@
 // the command-line export held against the window: the same file gives the same pixels.
 
 #include "main/main_window_fixture.h"
+#include "main/entropy_window.h"
 
 #include "app/cli.h"
 #include "app/cli_run.h"
@@ -112,7 +113,28 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList captions;
     for (const QAction* action : box->actions()) captions << action->text();
-    EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG...")}));
+    // The designed two items first; the entropy profile comes after a separator.
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG..."), QString(),
+                                     QStringLiteral("Entropy profile...")}));
+    EXPECT_TRUE(box->actions()[2]->isSeparator());
+}
+
+TEST_F(GraphMenu, TheEntropyProfileIsOfferedOnceAFileIsChosen) {
+    const std::string counted = files.Write("counted", MixedBytes());
+    ResetSharedState();
+    TfrmEntropyProfile profile;
+    {
+        TfrmMain none("");
+        EXPECT_FALSE(Item(none, "mnuEntropyProfile")->isEnabled());
+    }
+    TfrmMain frm(counted);
+    QAction* const item = Item(frm, "mnuEntropyProfile");
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_TRUE(profile.isVisible());
+    EXPECT_EQ(profile.windowTitle(), QStringLiteral("Entropy profile - counted"));
+    EXPECT_EQ(profile.File(), counted);
+    profile.close();
 }
 
 TEST_F(GraphMenu, CopyCountsPutsTheCommandLineTableOnTheClipboard) {
