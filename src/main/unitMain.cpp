@@ -13,6 +13,7 @@
 #include "forms/screen_cursor.h"
 #include "forms/wait_for_work.h"
 #include "main/bar_graph.h"
+#include "main/byte_search.h"
 #include "main/count_progress.h"
 #include "main/font_size.h"
 #include "main/readout_text.h"
@@ -34,7 +35,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QUrl>
+
+#include <atomic>
 
 namespace {
 
@@ -104,6 +108,16 @@ void TfrmMain::ConnectHandlers() {
     PaintBox->onMouseMove = [this](QPoint position) { PaintBoxMouseMove(position); };
     PaintBox->onEnter = [this] { PaintBoxMouseEnter(); };
     PaintBox->onLeave = [this] { PaintBoxMouseLeave(); };
+    PaintBox->onDoubleClick = [this](QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton)
+            PaintBoxDoubleClick(event->position().toPoint(), event->globalPosition().toPoint());
+    };
+    connect(&ViewLinks::Shared(), &ViewLinks::CellValuePointed, this, [this](int value) {
+        if (value == markedValue) return;
+        markedValue = value;
+        PaintBox->update();
+    });
+    lastFound.fill(-1);
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
     connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
@@ -173,6 +187,7 @@ void TfrmMain::OpenChosenFile(const std::string& path) {
     }
     CurrentFile = path;
     ++FileChoices;
+    lastFound.fill(-1);
     emit ViewLinks::Shared().FileChosen();
     // 64 bits: a file of 2 GiB and more shows its real size.
     CurrentSize = FileSizeOf(path);
@@ -351,6 +366,7 @@ void TfrmMain::UpdateGraphMenu() {
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {
     if (GraphDrawn) DrawPaintBox(painter);
+    DrawValueMarker(painter);
 }
 
 void TfrmMain::FormShow() {
@@ -409,13 +425,56 @@ QString TfrmMain::SaveGraph(const QString& path) const {
 // ---- the read-out ----
 
 void TfrmMain::PaintBoxMouseMove(QPoint position) {
+    const int value = GraphDrawn && position.x() >= 0 && position.x() < GraphWidth ? ValueAtX(position.x()) : -1;
+    if (value != graphPointed) emit ViewLinks::Shared().GraphValuePointed(graphPointed = value);
     if (!CountsValid) return;
     lblByte->setText(ReadoutText(position.x(), position.y(), ByteCount, LocaleSeparator()));
 }
 
 void TfrmMain::PaintBoxMouseEnter() { SetScreenCursor(Qt::CrossCursor); }
 
-void TfrmMain::PaintBoxMouseLeave() { SetScreenCursor(Qt::ArrowCursor); }
+void TfrmMain::PaintBoxMouseLeave() {
+    SetScreenCursor(Qt::ArrowCursor);
+    if (graphPointed >= 0) emit ViewLinks::Shared().GraphValuePointed(graphPointed = -1);
+}
+
+// A blue triangle above the bar's column, in the panel's top margin: no bar is blue, and the
+// bars themselves stay untouched, so the graph is its designed self once the mark goes.
+void TfrmMain::DrawValueMarker(QPainter& painter) const {
+    if (!GraphDrawn || markedValue < 0) return;
+    const int x = GraphCopyOffset + BarColumn(markedValue);
+    const QPoint tip(x, 7);
+    const QPoint corners[] = {tip, QPoint(x - 4, 1), QPoint(x + 4, 1)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x00, 0x55, 0xFF));
+    painter.drawPolygon(corners, 3);
+}
+
+void TfrmMain::PaintBoxDoubleClick(QPoint position, QPoint global) {
+    if (!GraphDrawn || CurrentFile.empty() || counting || position.x() < 0 || position.x() >= GraphWidth) return;
+    const int value = ValueAtX(position.x());
+    const std::string path = CurrentFile;
+    const std::int64_t from = lastFound[static_cast<std::size_t>(value)] + 1;
+    ByteSearchResult found;
+    std::atomic<bool> cancel{false};
+    // Memory speed, but a file of many GiB still takes a while: the windows stay alive.
+    SetScreenCursor(Qt::WaitCursor);
+    counting = true;
+    WaitForWork([&] { found = FindByteFrom(path, static_cast<std::uint8_t>(value), from, &cancel); },
+                [&] { cancel = true; }, ProgressTick, [] {});
+    counting = false;
+    SetScreenCursor(Qt::CrossCursor);
+    if (cancel) return;
+    if (!found.offset) {
+        const QString hex = HexUpper(static_cast<std::uint64_t>(value));
+        QToolTip::showText(global, found.failed ? QStringLiteral("The file cannot be read")
+                                                : hex + QStringLiteral("h does not occur"),
+                           PaintBox);
+        return;
+    }
+    lastFound[static_cast<std::size_t>(value)] = *found.offset;
+    emit ViewLinks::Shared().OffsetWanted(*found.offset);
+}
 
 void TfrmMain::FormDeactivate() { SetScreenCursor(Qt::ArrowCursor); }
 

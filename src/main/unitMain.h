@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +73,10 @@ private:
 
     void DrawGraph();
     void DrawPaintBox(QPainter& painter);
+    // Beyond the designed window: the bar of the value the pattern pane's pointer is on,
+    // marked above the graph; a double click goes to the next byte of the value clicked.
+    void DrawValueMarker(QPainter& painter) const;
+    void PaintBoxDoubleClick(QPoint position, QPoint global);
     void EraseGraph();
     void UpdateGraphMenu();
     // What the paint box shows: the panel colour with the graph copied 2 pixels in.
@@ -107,4 +113,9 @@ private:
     QString lastChosenFolder;  // where the next dialog starts when no command-line folder is set
     QString lastFilter;        // the file type chosen in the dialog, for the window's life (never stored)
     bool centred = false;
+
+    // The links to the pattern view.
+    int graphPointed = -1;   // the value under the pointer, told to the pattern view
+    int markedValue = -1;    // the value of the pattern cell under its pointer
+    std::array<std::int64_t, 256> lastFound{};  // per value, the offset a double click found last; -1 none
 };

@@ -44,3 +44,31 @@ void RenderPage(std::span<const std::uint8_t> pageBytes, const PageLayout& layou
         done += count;
     }
 }
+
+void DimCellsExcept(std::span<const std::uint8_t> pageBytes, const PageLayout& layout, std::uint8_t keep,
+                    std::uint32_t background, int amount, PixelView pane) {
+    const int size = layout.cellSize;
+    if (size <= 0 || layout.gridCols <= 0 || pane.Empty()) return;
+    const auto blend = [&](std::uint32_t pixel) {
+        std::uint32_t out = 0xFF000000u;
+        for (const int shift : {0, 8, 16}) {
+            const int from = static_cast<int>((pixel >> shift) & 0xFF);
+            const int to = static_cast<int>((background >> shift) & 0xFF);
+            out |= static_cast<std::uint32_t>(from + (to - from) * amount / 256) << shift;
+        }
+        return out;
+    };
+    const int cols = std::min(layout.gridCols, pane.width / size);
+    const std::int64_t rows = std::min<std::int64_t>(layout.gridRows, pane.height / size);
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.gridCols);
+        if (first >= pageBytes.size()) break;
+        for (int col = 0; col < cols && first + static_cast<std::size_t>(col) < pageBytes.size(); ++col) {
+            if (pageBytes[first + static_cast<std::size_t>(col)] == keep) continue;
+            for (int line = 0; line < size; ++line) {
+                std::uint32_t* const pixel = pane.Row(row * size + line) + col * size;
+                for (int x = 0; x < size; ++x) pixel[x] = blend(pixel[x]);
+            }
+        }
+    }
+}

@@ -29,3 +29,9 @@ using PixelTable = std::array<std::uint32_t, 256>;
 // these; the window calls it row by row so that it can report progress and stop between rows.
 void RenderRow(std::span<const std::uint8_t> rowBytes, std::int64_t row, int cellSize, const PixelTable& colours,
                PixelView pane);
+
+// Blends every cell whose byte (in `pageBytes`, laid out as RenderPage lays them) is not
+// `keep` most of the way (`amount` of 256) toward `background`, leaving the cells of `keep`
+// as they are: what the pane shows while the graph's pointer is on one value.
+void DimCellsExcept(std::span<const std::uint8_t> pageBytes, const PageLayout& layout, std::uint8_t keep,
+                    std::uint32_t background, int amount, PixelView pane);

@@ -160,6 +160,7 @@ void TfrmPattern::ConnectHandlers() {
     connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
     connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
     connect(&ViewLinks::Shared(), &ViewLinks::OffsetWanted, this, [this](std::int64_t offset) { ShowOffset(offset); });
+    connect(&ViewLinks::Shared(), &ViewLinks::GraphValuePointed, this, [this](int value) { GraphValuePointed(value); });
 
     // Window shortcuts come before the focused control's own keys, so Page Down pages even
     // while the cell-size list (which would step its items) has the focus.
@@ -221,6 +222,9 @@ void TfrmPattern::btnExitClick(QObject*) { close(); }
 
 // ---- the legend and the pane ----
 
+// Cells of other values than the one the graph points at: most of the way to the background.
+constexpr int DimAmount = 208;  // of 256
+
 void TfrmPattern::RadioGroup1Click(QObject*) { DrawPalette(); }
 
 void TfrmPattern::DrawPalette() {
@@ -246,8 +250,11 @@ const PaletteTable& TfrmPattern::CellPalette() const {
 }
 
 std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_t> page) {
+    if (colouring == CellColouring::Entropy && levelsPage == PatternPage && entropyLevels.size() == page.size())
+        return entropyLevels;  // made for this page already: nothing is read again
     entropyBytes.clear();
     entropyLevels.clear();
+    levelsPage = -1;
     if (colouring != CellColouring::Entropy) return page;
     // Each byte's window reaches up to a window's length either side of the page.
     const auto count = static_cast<std::int64_t>(page.size());
@@ -269,6 +276,7 @@ std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_
     entropyStart = start;
     entropyLevels.resize(page.size());
     WindowEntropyLevels({entropyBytes, entropyStart, entropyFileSize}, PatternPage, entropyLevels);
+    levelsPage = PatternPage;
     return entropyLevels;
 }
 
@@ -283,7 +291,16 @@ void TfrmPattern::RedrawPage() {
     const std::span<const std::uint8_t> page = PatternData.Page();
     PatternBitmap.fill(PaneBackground);
     RenderPage(CellCodes(page), Layout, CellPalette(), PixelsOf(PatternBitmap));
+    if (dimValue) DimCellsExcept(page, Layout, *dimValue, PaneBackground, DimAmount, PixelsOf(PatternBitmap));
     PaintBox1->update();
+}
+
+void TfrmPattern::GraphValuePointed(int value) {
+    const std::optional<std::uint8_t> wanted =
+        value >= 0 && value < 256 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(value)) : std::nullopt;
+    if (wanted == dimValue || BuildRunning()) return;
+    dimValue = wanted;
+    RedrawPage();
 }
 
 void TfrmPattern::PaintBox2Paint(QPainter& painter) {
@@ -378,6 +395,8 @@ void TfrmPattern::btnGoClick(QObject*) {
 
 void TfrmPattern::BuildPage() {
     outlinedOffset.reset();
+    dimValue.reset();
+    levelsPage = -1;
     SetScreenCursor(Qt::WaitCursor);
     SetPaintBox1Hint(PaintBox1Hint, false);
     DiscardPicture();
@@ -593,6 +612,7 @@ void TfrmPattern::PaintBox1MouseEnter() {
 
 void TfrmPattern::PaintBox1MouseLeave() {
     if (!PatternBusy) SetScreenCursor(Qt::ArrowCursor);
+    if (pointedValue >= 0) emit ViewLinks::Shared().CellValuePointed(pointedValue = -1);
 }
 
 std::optional<TfrmPattern::ByteCell> TfrmPattern::ByteCellAt(QPoint position) const {
@@ -612,6 +632,8 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     SetPaintBox1Hint(PaintBox1Hint, false);
     SetScreenCursor(Qt::CrossCursor);
     const std::optional<ByteCell> under = ByteCellAt(position);
+    const int value = under ? under->value : -1;
+    if (value != pointedValue) emit ViewLinks::Shared().CellValuePointed(pointedValue = value);
     if (!under) {
         SetScreenCursor(Qt::ArrowCursor);
         return;

@@ -102,8 +102,11 @@ private:
     // bytes themselves, or by local entropy the level of each (reading the bytes around).
     [[nodiscard]] const PaletteTable& CellPalette() const;
     [[nodiscard]] std::span<const std::uint8_t> CellCodes(std::span<const std::uint8_t> page);
-    // The page drawn, painted again from its bytes in memory (no file read).
+    // The page drawn, painted again from its bytes in memory (no file read); with
+    // `dimValue`, every cell of another value dimmed.
     void RedrawPage();
+    // The main window's pointer is on the bar of `value` (-1: it left the graph).
+    void GraphValuePointed(int value);
 
     // Steps of a build, in the order btnGoClick runs them.
     void DiscardPicture();
@@ -150,6 +153,9 @@ private:
     std::int64_t entropyStart = 0;     // file offset of entropyBytes[0]
     std::int64_t entropyFileSize = 0;  // the file's length as the windows see it
     std::vector<std::uint8_t> entropyLevels;
+    std::int64_t levelsPage = -1;  // the page the levels are of; -1 for none
+    std::optional<std::uint8_t> dimValue;  // the value the graph points at, while it does
+    int pointedValue = -1;                  // the value of the cell under the pointer, told to the graph
     std::int64_t pageReadMs = 0;             // the time its bytes took to read, this build
     std::int64_t PatternSize = 0;
     // The page's geometry: its cellSize is the size the last build used (between reading
