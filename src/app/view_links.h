@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <utility>
 
 class ViewLinks : public QObject {
     Q_OBJECT
@@ -13,6 +14,12 @@ class ViewLinks : public QObject {
 public:
     // The one the windows share.
     static ViewLinks& Shared();
+
+    // The pattern window's page as last told (PageShown), for a view that opens later.
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> ShownPage() const { return shownPage; }
+
+private:
+    std::pair<std::int64_t, std::int64_t> shownPage{0, 0};
 
 signals:
     // The pattern window drew the page of bytes [start, end); end <= start: no page is drawn.

@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -63,7 +64,7 @@ void TfrmEntropyProfile::ShowFile(const std::string& file) {
     if (file != path || (blocks.empty() && !Running())) {
         Stop();
         path = file;
-        bandStart = bandEnd = 0;
+        std::tie(bandStart, bandEnd) = ViewLinks::Shared().ShownPage();
         setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
         Start();
     }

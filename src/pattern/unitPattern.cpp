@@ -326,7 +326,9 @@ void TfrmPattern::DrawOutline(QPainter& painter) const {
     const int size = Layout.cellSize;
     const QRect cell(static_cast<int>(index % Layout.gridCols) * size, static_cast<int>(index / Layout.gridCols) * size,
                      size, size);
-    const QRect ring = cell.adjusted(-3, -3, 2, 2);
+    // At least a dozen pixels across, so a one-pixel cell is found at a glance.
+    const int pad = std::max(3, (12 - size) / 2);
+    const QRect ring = cell.adjusted(-pad, -pad, pad - 1, pad - 1);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(ring.adjusted(-1, -1, 1, 1));

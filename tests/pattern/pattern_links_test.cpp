@@ -34,15 +34,21 @@ TEST_F(PatternLinks, AnOffsetAskedForElsewhereShowsItsPageWithTheCellOutlined) {
     // The ring around the cell is on the screen, not in the page's picture.
     const std::int64_t index = 560'000 - PatternPage;
     const QPoint cell(static_cast<int>(index % frm->Columns()), static_cast<int>(index / frm->Columns()));
+    // Within a few pixels left of the cell there is magenta on the screen, not in the picture.
+    const auto magentaLeftOf = [&](const QImage& image) {
+        for (int dx = 1; dx <= 8; ++dx)
+            if (image.pixel(cell - QPoint(dx, 0)) == Magenta) return true;
+        return false;
+    };
     const QImage shown = Picture();
-    EXPECT_EQ(shown.pixel(cell + QPoint(-2, 0)), Magenta);
+    EXPECT_TRUE(magentaLeftOf(shown));
     EXPECT_EQ(shown.pixel(cell), frm->Picture().pixel(cell));
-    EXPECT_NE(frm->Picture().pixel(cell + QPoint(-2, 0)), Magenta);
+    EXPECT_FALSE(magentaLeftOf(frm->Picture()));
 
     // Until the next build.
     AnswerBoxes([this] { PressPrevious(); });
     EXPECT_FALSE(frm->OutlinedOffset());
-    EXPECT_NE(Picture().pixel(cell + QPoint(-2, 0)), Magenta);
+    EXPECT_FALSE(magentaLeftOf(Picture()));
 }
 
 TEST_F(PatternLinks, CtrlGOutlinesTheCellOfTheOffset) {
@@ -64,6 +70,11 @@ TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
     Build();
     EXPECT_EQ(profile.PageBand(), std::make_pair(std::int64_t{0}, PageCells()));
     AnswerBoxes([this] { PressNext(); });
+    EXPECT_EQ(profile.PageBand(), std::make_pair(PageCells(), std::int64_t{600'000}));
+    // A profile opened after the build shows the page on screen too.
+    profile.close();
+    profile.Forget();
+    profile.ShowFile(CurrentFile);
     EXPECT_EQ(profile.PageBand(), std::make_pair(PageCells(), std::int64_t{600'000}));
     frm->hide();  // what was loaded is let go of: no page is shown
     EXPECT_EQ(profile.PageBand().second, 0);
