@@ -119,6 +119,15 @@ TEST_F(PatternWindowAndExport, TheLegendShowsTheScaleInUse) {
     const int y = scale.height() / 2;
     EXPECT_LT(qGray(scale.pixel(0, y)), 30);
     EXPECT_GT(qGray(scale.pixel(scale.width() - 1, y)), 200);
+    // Pixel for pixel the strip --legend adds below the exported pane.
+    for (const auto& [action, colour] : {std::pair{"actColourClass", "class"}, std::pair{"actColourEntropy", "entropy"}}) {
+        Find<QAction>(action)->trigger();
+        const QImage shown = legend->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage strip = Exported({"--colour", colour, "--legend"});
+        const int rows = std::min(shown.height(), strip.height() - 720);
+        ASSERT_GT(rows, 0);
+        EXPECT_EQ(shown.copy(0, 0, shown.width(), rows), strip.copy(0, 720, shown.width(), rows)) << colour;
+    }
     // Another palette chosen meanwhile is for "Byte value" only: the scale stays.
     Find<QRadioButton>("Gray")->click();
     EXPECT_EQ(legend->grab().toImage(), scale);
