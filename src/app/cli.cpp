@@ -336,7 +336,7 @@ std::string HelpText() {
            "Many files:\n"
            "  -r, --recursive         walk the folders among the FILEs (links to folders are\n"
            "                          not followed; FIFOs, devices and sockets are skipped)\n"
-           "  --files-from LIST       read further FILEs from LIST, one per line ('-': stdin)\n"
+           "  --files-from LIST       read more FILEs from LIST, one per line ('-': stdin)\n"
            "  -0, --null              names in LIST end with NUL instead\n"
            "  --jobs N                files read at a time (default: usable processors)\n"
            "  --progress, --no-progress  the progress line on standard error (default: on\n"
