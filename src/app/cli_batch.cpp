@@ -1,8 +1,8 @@
 #include "app/cli_batch.h"
 
 #include "core/file_tree.h"
+#include "main/byte_count.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -124,7 +124,7 @@ private:
         const Item& item;
     };
 
-    int Jobs() const { return options.jobs > 0 ? options.jobs : UsableProcessorCount(); }
+    int Jobs() const { return options.jobs > 0 ? options.jobs : UsableProcessors(); }
 
     // The names given, then those of the list; folders among them walked when asked.
     void Produce() {
@@ -332,13 +332,6 @@ std::string Duration(double seconds) {
 }
 
 }  // namespace
-
-int UsableProcessorCount() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
 
 std::string ProgressText(std::int64_t filesDone, std::int64_t filesTotal, std::int64_t bytesDone,
                          std::int64_t bytesTotal, double seconds, bool totalKnown) {

@@ -48,9 +48,6 @@ struct BatchResult {
 [[nodiscard]] BatchResult RunBatch(const CliOptions& options, const FileJob& job, std::ostream& out, std::ostream& err,
                                    bool errIsTerminal);
 
-// Processors this process may run on: the default number of jobs.
-[[nodiscard]] int UsableProcessorCount();
-
 // The progress line: "12/40 files, 1.5 GiB of 3.0 GiB, 512 MB/s, 0:03 left"; without a known
 // total, "12 files, 1.5 GiB, 512 MB/s". Sizes in binary units, rates in decimal.
 [[nodiscard]] std::string ProgressText(std::int64_t filesDone, std::int64_t filesTotal, std::int64_t bytesDone,

@@ -239,18 +239,6 @@ void CountChunks(ChunkQueue& queue, std::uint8_t* buffer, ThreadCount& out) {
     tally.AddTo(out.counts);
 }
 
-// Processors this process may run on (its affinity, not the machine's total).
-int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return CPU_COUNT(&set);
-}
-
-int ThreadsFor(std::int64_t size) {
-    return size >= TwoThreadCountBytes && UsableProcessors() > 1 ? 2 : 1;
-}
-
 CountResult Failed(ReadStatus status) {
     CountResult result;
     result.status = status;
@@ -296,7 +284,7 @@ CountResult CountOpenedFile(const std::string& path, const Exclusions& excluded,
 
     // Every buffer is had before any byte is read, so running short of memory leaves
     // nothing half counted. An empty file still takes its (one-byte) buffer.
-    const int threads = ThreadsFor(size);
+    const int threads = StreamThreadsFor(size);
     const std::int64_t bufferBytes = std::clamp<std::int64_t>(size, 1, ChunkBytes);
     std::unique_ptr<std::uint8_t[]> buffers[2];
     for (int t = 0; t < threads; ++t) {
@@ -330,6 +318,15 @@ CountResult CountOpenedFile(const std::string& path, const Exclusions& excluded,
 }
 
 }  // namespace
+
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int StreamThreadsFor(std::int64_t size) { return size >= TwoThreadCountBytes && UsableProcessors() > 1 ? 2 : 1; }
 
 CountResult CountFile(const std::string& path, const Exclusions& excluded) {
     CountControl control;

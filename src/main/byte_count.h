@@ -47,6 +47,12 @@ void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);
 constexpr std::int64_t CountChunkBytes = std::int64_t{256} << 10;
 constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
 
+// Processors this process may run on (its affinity, not the machine's total), at least 1.
+[[nodiscard]] int UsableProcessors();
+// Threads a streaming pass over a file of `size` bytes uses: two from TwoThreadCountBytes
+// on, when two processors are free; else one.
+[[nodiscard]] int StreamThreadsFor(std::int64_t size);
+
 // Streams the regular file or block device (disk, partition, loop device) at `path` (raw
 // bytes) through CountBytes in chunks, up to the size it had when opened (a device's as
 // the device tells it); a file that shrinks meanwhile gives the count of the bytes its

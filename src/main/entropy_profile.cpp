@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -211,13 +210,6 @@ private:
     Piece open;
 };
 
-int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return CPU_COUNT(&set);
-}
-
 // The calling thread's part: it reports every chunk that is ready in file order, and
 // between those reads chunks itself. Returns the status the stream ended with.
 ProfileStatus RunStream(Stream& stream, ChunkWorker& worker, BlockMerger& merger, std::int64_t& bytesRead) {
@@ -279,7 +271,7 @@ ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
     blockSize = std::clamp(blockSize, MinEntropyBlock, MaxEntropyBlock);
 
     // Everything is had before the first read, so running short of memory reports nothing.
-    const int threads = size >= TwoThreadCountBytes && UsableProcessors() > 1 ? 2 : 1;
+    const int threads = StreamThreadsFor(size);
     const std::int64_t bufferBytes = std::clamp<std::int64_t>(size, 1, CountChunkBytes);
     std::unique_ptr<std::uint8_t[]> buffers[2];
     for (int t = 0; t < threads; ++t) {
