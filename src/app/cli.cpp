@@ -131,32 +131,30 @@ std::optional<Failure> ReportAll(const CliOptions& options, std::ostream& out, s
 // The cells of the page as the colouring paints them: the bytes themselves, or (by local
 // entropy) the scale level of each; and the palette to paint them in.
 struct PageCells {
-    std::unique_ptr<std::uint8_t[]> cells;
-    std::int64_t count = 0;  // cells the file delivered (fewer when it shrank meanwhile)
+    std::unique_ptr<std::uint8_t[]> bytes;
+    PageEntropy entropy;
+    std::span<const std::uint8_t> cells;  // as many as the file delivered (fewer when it shrank)
     const PaletteTable* palette = nullptr;
 };
 
 std::optional<Failure> ReadPageCells(const CliOptions& options, const ReadOnlyFile& file, const PagePlan& plan,
                                      const std::string& path, PageCells& page) {
-    page.cells = TryAllocate(plan.byteCount);
-    if (!page.cells) return FileFailure(path, "cannot allocate memory");
-    if (options.colouring != CellColouring::Entropy) {
-        page.count = file.ReadAt(plan.start, page.cells.get(), plan.byteCount);
-        page.palette = options.colouring == CellColouring::Class ? &ClassPalette() : &PaletteForItem(options.paletteItem);
-        return std::nullopt;
+    page.bytes = TryAllocate(plan.byteCount);
+    if (!page.bytes) return FileFailure(path, "cannot allocate memory");
+    const std::int64_t delivered = file.ReadAt(plan.start, page.bytes.get(), plan.byteCount);
+    page.cells = {page.bytes.get(), static_cast<std::size_t>(delivered)};
+    switch (options.colouring) {
+    case CellColouring::Value: page.palette = &PaletteForItem(options.paletteItem); break;
+    case CellColouring::Class: page.palette = &ClassPalette(); break;
+    case CellColouring::Entropy:
+        page.entropy = PageEntropyLevels(page.cells, plan.start, file.Size(),
+                                         [&](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) {
+                                             return file.ReadAt(offset, buffer, count);
+                                         });
+        page.cells = page.entropy.levels;
+        page.palette = &EntropyScale();
+        break;
     }
-    // Each byte's window reaches up to a window's length either side of the page.
-    const std::int64_t start = EntropyContextStart(plan.start);
-    const std::int64_t length = EntropyContextEnd(plan.start + plan.byteCount, file.Size()) - start;
-    const auto context = TryAllocate(length);
-    if (!context) return FileFailure(path, "cannot allocate memory");
-    const std::int64_t delivered = file.ReadAt(start, context.get(), length);
-    // A file that shrank ends where its bytes ended.
-    const std::int64_t fileSize = delivered < length ? start + delivered : file.Size();
-    page.count = std::clamp<std::int64_t>(fileSize - plan.start, 0, plan.byteCount);
-    WindowEntropyLevels({{context.get(), static_cast<std::size_t>(delivered)}, start, fileSize}, plan.start,
-                        {page.cells.get(), static_cast<std::size_t>(page.count)});
-    page.palette = &EntropyScale();
     return std::nullopt;
 }
 
@@ -174,8 +172,8 @@ std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) 
     if (!planned.Ok()) return Failure{ExitUsageError, path + ": " + planned.error};
     PageCells page;
     if (auto failure = ReadPageCells(options, file, planned.plan, path, page)) return failure;
-    picture = PatternPicture({page.cells.get(), static_cast<std::size_t>(page.count)}, planned.plan.layout,
-                             options.paneWidth, options.paneHeight, *page.palette, options.legend);
+    picture = PatternPicture(page.cells, planned.plan.layout, options.paneWidth, options.paneHeight, *page.palette,
+                             options.legend);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
     return std::nullopt;
 }

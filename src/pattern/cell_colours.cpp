@@ -222,3 +222,26 @@ double WindowEntropyAt(const EntropyContext& context, std::int64_t offset) {
     for (const std::uint16_t c : counts) sum += Fixed().nLog2N[c];
     return WindowBits(sum, window.end - window.start);
 }
+
+PageEntropy PageEntropyLevels(std::span<const std::uint8_t> page, std::int64_t pageStart, std::int64_t fileSize,
+                              const ReadBytesFn& read) {
+    PageEntropy result;
+    const auto count = static_cast<std::int64_t>(page.size());
+    const std::int64_t pageEnd = pageStart + count;
+    result.start = EntropyContextStart(pageStart);
+    std::int64_t before = pageStart - result.start;
+    const std::int64_t after = std::max<std::int64_t>(0, EntropyContextEnd(pageEnd, fileSize) - pageEnd);
+    result.bytes.resize(static_cast<std::size_t>(before + count + after));
+    if (read(result.start, result.bytes.data(), before) < before) {
+        result.bytes.erase(result.bytes.begin(), result.bytes.begin() + before);
+        result.start = pageStart;
+        before = 0;
+    }
+    std::copy(page.begin(), page.end(), result.bytes.begin() + before);
+    const std::int64_t gotAfter = after > 0 ? read(pageEnd, result.bytes.data() + before + count, after) : 0;
+    result.bytes.resize(static_cast<std::size_t>(before + count + gotAfter));
+    result.fileSize = gotAfter < after ? pageEnd + gotAfter : fileSize;
+    result.levels.resize(page.size());
+    WindowEntropyLevels(result.Context(), pageStart, result.levels);
+    return result;
+}

@@ -8,7 +8,9 @@
 #include "pattern/palettes.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <vector>
 
 enum class CellColouring { Value, Class, Entropy };
 
@@ -60,3 +62,21 @@ void WindowEntropyLevels(const EntropyContext& context, std::int64_t pageStart, 
 // The window entropy in bits of the byte at `offset`, for the hover read-out; 0 where the
 // context holds none of its window.
 [[nodiscard]] double WindowEntropyAt(const EntropyContext& context, std::int64_t offset);
+
+// A page's cells by local entropy, with the bytes its windows reach (kept for the read-out).
+struct PageEntropy {
+    std::vector<std::uint8_t> bytes;   // the file's bytes from `start` on: the page and around it
+    std::int64_t start = 0;
+    std::int64_t fileSize = 0;         // as the windows see it: where a read came back short
+    std::vector<std::uint8_t> levels;  // the scale level of each byte of the page
+    [[nodiscard]] EntropyContext Context() const { return {bytes, start, fileSize}; }
+};
+
+// Reads up to `count` bytes at `offset` into `buffer`; the bytes delivered.
+using ReadBytesFn = std::function<std::int64_t(std::int64_t offset, std::uint8_t* buffer, std::int64_t count)>;
+
+// The levels of `page` (the file's bytes from `pageStart` on), reading only the bytes before
+// and after it that its windows reach. Where those before cannot be read the page stands
+// alone; where those after come back short the file ends there.
+[[nodiscard]] PageEntropy PageEntropyLevels(std::span<const std::uint8_t> page, std::int64_t pageStart,
+                                            std::int64_t fileSize, const ReadBytesFn& read);

@@ -250,34 +250,17 @@ const PaletteTable& TfrmPattern::CellPalette() const {
 }
 
 std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_t> page) {
-    if (colouring == CellColouring::Entropy && levelsPage == PatternPage && entropyLevels.size() == page.size())
-        return entropyLevels;  // made for this page already: nothing is read again
-    entropyBytes.clear();
-    entropyLevels.clear();
+    if (colouring == CellColouring::Entropy && levelsPage == PatternPage && pageEntropy.levels.size() == page.size())
+        return pageEntropy.levels;  // made for this page already: nothing is read again
+    pageEntropy = {};
     levelsPage = -1;
     if (colouring != CellColouring::Entropy) return page;
-    // Each byte's window reaches up to a window's length either side of the page.
-    const auto count = static_cast<std::int64_t>(page.size());
-    const std::int64_t pageEnd = PatternPage + count;
-    std::int64_t start = EntropyContextStart(PatternPage);
-    const std::int64_t after = EntropyContextEnd(pageEnd, PatternSize) - pageEnd;
-    entropyBytes.resize(static_cast<std::size_t>(PatternPage - start + count + after));
-    const std::int64_t before = PatternPage - start;
-    if (PatternData.ReadAround(start, entropyBytes.data(), before) < before) {
-        entropyBytes.erase(entropyBytes.begin(), entropyBytes.begin() + before);  // the page alone, then
-        start = PatternPage;
-    }
-    const std::int64_t at = PatternPage - start;
-    std::copy(page.begin(), page.end(), entropyBytes.begin() + at);
-    const std::int64_t gotAfter = PatternData.ReadAround(pageEnd, entropyBytes.data() + at + count, after);
-    entropyBytes.resize(static_cast<std::size_t>(at + count + gotAfter));
-    // A file that ended early ends there for the windows too.
-    entropyFileSize = gotAfter < after ? pageEnd + gotAfter : PatternSize;
-    entropyStart = start;
-    entropyLevels.resize(page.size());
-    WindowEntropyLevels({entropyBytes, entropyStart, entropyFileSize}, PatternPage, entropyLevels);
+    pageEntropy = PageEntropyLevels(page, PatternPage, PatternSize,
+                                    [this](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) {
+                                        return PatternData.ReadAround(offset, buffer, count);
+                                    });
     levelsPage = PatternPage;
-    return entropyLevels;
+    return pageEntropy.levels;
 }
 
 void TfrmPattern::ColourByClick(CellColouring chosen) {
@@ -646,8 +629,8 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     HoverValue = under->value;
     QString hint = HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
                             QLocale().groupSeparator());
-    if (colouring == CellColouring::Entropy && !entropyBytes.empty())
-        hint = WithEntropyLine(hint, WindowEntropyAt({entropyBytes, entropyStart, entropyFileSize}, HoverOffset));
+    if (colouring == CellColouring::Entropy && !pageEntropy.bytes.empty())
+        hint = WithEntropyLine(hint, WindowEntropyAt(pageEntropy.Context(), HoverOffset));
     SetPaintBox1Hint(hint, true);
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,

@@ -22,7 +22,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 class QPainter;
 
@@ -148,12 +147,9 @@ private:
     std::span<const std::uint8_t> pageData;  // the bytes of the page being drawn
     std::span<const std::uint8_t> pageCells; // what its cells are painted from
     CellColouring colouring = CellColouring::Value;
-    // By local entropy: the page's bytes with those its windows reach, and the levels.
-    std::vector<std::uint8_t> entropyBytes;
-    std::int64_t entropyStart = 0;     // file offset of entropyBytes[0]
-    std::int64_t entropyFileSize = 0;  // the file's length as the windows see it
-    std::vector<std::uint8_t> entropyLevels;
-    std::int64_t levelsPage = -1;  // the page the levels are of; -1 for none
+    // By local entropy: the page's levels with the bytes its windows reach.
+    PageEntropy pageEntropy;
+    std::int64_t levelsPage = -1;  // the page they are of; -1 for none
     std::optional<std::uint8_t> dimValue;  // the value the graph points at, while it does
     int pointedValue = -1;                  // the value of the cell under the pointer, told to the graph
     std::int64_t pageReadMs = 0;             // the time its bytes took to read, this build

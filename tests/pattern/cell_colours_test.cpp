@@ -151,4 +151,48 @@ TEST(WindowEntropyLevels, ContextThatCameBackShortUsesWhatItHas) {
     EXPECT_EQ(levels.back(), 0) << "no byte of its window was read";
 }
 
+// A page read around by PageEntropyLevels: levels as a fresh count of the whole file gives,
+// and a file that ends early, or whose bytes before the page cannot be read, handled.
+TEST(PageEntropyLevels, ReadsOnlyAroundThePageAndAgreesWithAFreshCount) {
+    const Bytes file = Mixed(5000, 11);
+    struct Case {
+        std::int64_t pageStart, pageSize, readableFrom, readableTo;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1000, 2000, 0, 5000, "in the middle"},
+        {0, 700, 0, 5000, "at the start"},
+        {4800, 200, 0, 5000, "at the end"},
+        {1000, 2000, 0, 3100, "the file ends 100 bytes after the page"},
+        {1000, 2000, 1000, 5000, "the bytes before cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::int64_t asked = 0;
+        const auto read = [&](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) -> std::int64_t {
+            asked += count;
+            if (offset < c.readableFrom) return 0;
+            const std::int64_t got = std::clamp<std::int64_t>(c.readableTo - offset, 0, count);
+            std::copy_n(file.begin() + offset, got, buffer);
+            return got;
+        };
+        const std::span<const std::uint8_t> page(file.data() + c.pageStart, static_cast<std::size_t>(c.pageSize));
+        const PageEntropy entropy = PageEntropyLevels(page, c.pageStart, 5000, read);
+        EXPECT_LE(asked, 2 * EntropyWindow);  // never the page itself
+        // A file that ends early is that long; a window that reaches bytes before the page
+        // that could not be read is the part of it that could.
+        const std::int64_t size = std::min<std::int64_t>(5000, c.readableTo);
+        const std::int64_t first = c.readableFrom > 0 ? c.pageStart : 0;
+        ASSERT_EQ(entropy.levels.size(), page.size());
+        for (std::int64_t i = 0; i < c.pageSize; i += 37) {
+            const std::int64_t offset = c.pageStart + i;
+            const std::int64_t start = std::clamp<std::int64_t>(offset - 128, 0, std::max<std::int64_t>(0, size - 256));
+            const std::int64_t from = std::max(start, first), to = std::min(start + 256, size);
+            ByteHistogram counts{};
+            for (std::int64_t k = from; k < to; ++k) ++counts[file[static_cast<std::size_t>(k)]];
+            EXPECT_EQ(entropy.levels[static_cast<std::size_t>(i)], EntropyLevel(EntropyOfCounts(counts, to - from))) << i;
+        }
+    }
+}
+
 }  // namespace
