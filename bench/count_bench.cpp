@@ -3,6 +3,7 @@
 // the end). Run from a Release build: build/bench/count_bench [--benchmark_filter=...]
 
 #include "main/byte_count.h"
+#include "random_bytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,19 +24,9 @@ constexpr std::int64_t MiB = std::int64_t{1} << 20;
 
 enum Content : std::int64_t { Random = 0, OneValue = 1 };
 
-// splitmix64: fast, and the same bytes on every run.
 std::vector<std::uint8_t> MakeBytes(std::int64_t size, Content content) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0x41);
-    if (content == OneValue) return bytes;
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<std::uint8_t>(z >> (8 * k));
-    }
-    return bytes;
+    if (content == OneValue) return std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0x41);
+    return RandomBytes(size);
 }
 
 // range(0): bytes; range(1): content; range(2): 1 forces the portable loop, 0 lets

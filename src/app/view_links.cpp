@@ -2,12 +2,10 @@
 
 ViewLinks& ViewLinks::Shared() {
     static ViewLinks links;
-    static const bool following = [] {
-        // Kept here too, so a view that opens later still knows the page on screen.
-        QObject::connect(&links, &ViewLinks::PageShown, &links,
-                         [](std::int64_t start, std::int64_t end) { links.shownPage = {start, end}; });
-        return true;
-    }();
-    (void)following;
     return links;
+}
+
+// The page on screen is kept here too, so a view that opens later still knows it.
+ViewLinks::ViewLinks() {
+    connect(this, &ViewLinks::PageShown, this, [this](std::int64_t start, std::int64_t end) { shownPage = {start, end}; });
 }

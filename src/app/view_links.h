@@ -19,6 +19,7 @@ public:
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> ShownPage() const { return shownPage; }
 
 private:
+    ViewLinks();
     std::pair<std::int64_t, std::int64_t> shownPage{0, 0};
 
 signals:

@@ -156,7 +156,7 @@ void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, plot);
-    const PlotGeometry geometry = EntropyPlotGeometry(area.width(), area.height(), fileSize);
+    const PlotGeometry geometry = Geometry();
     if (bandEnd > bandStart && fileSize > 0 && bandStart < fileSize) {
         const int left = geometry.XOfOffset(bandStart);
         const int right = geometry.XOfOffset(std::min(bandEnd, fileSize) - 1);
@@ -177,18 +177,17 @@ void TfrmEntropyProfile::resizeEvent(QResizeEvent*) {
     plot = QImage();
 }
 
-std::int64_t TfrmEntropyProfile::OffsetUnder(int x) const {
+PlotGeometry TfrmEntropyProfile::Geometry() const {
     const QRect area = PlotRect();
-    return EntropyPlotGeometry(area.width(), area.height(), fileSize).OffsetAtX(x);
+    return EntropyPlotGeometry(area.width(), area.height(), fileSize);
 }
 
 void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
-    const QRect area = PlotRect();
-    const PlotGeometry geometry = EntropyPlotGeometry(area.width(), area.height(), fileSize);
+    const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
-    const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, geometry.OffsetAtX(at.x())) : -1;
-    if (block < 0) return QToolTip::hideText();
     const std::int64_t offset = geometry.OffsetAtX(at.x());
+    const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, offset) : -1;
+    if (block < 0) return QToolTip::hideText();
     QToolTip::showText(event->globalPosition().toPoint(),
                        ProfileTipText(offset, blocks[static_cast<std::size_t>(block)].entropy,
                                       QLocale().groupSeparator()),
@@ -196,8 +195,7 @@ void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TfrmEntropyProfile::mousePressEvent(QMouseEvent* event) {
-    const QRect area = PlotRect();
-    const PlotGeometry geometry = EntropyPlotGeometry(area.width(), area.height(), fileSize);
+    const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || fileSize <= 0) return;
     emit OffsetChosen(geometry.OffsetAtX(at.x()));

@@ -3,6 +3,7 @@
 // exports, redrawn to the window's size, made off the GUI thread with a progress bar. Its
 // pointer tells the offset and entropy under it; a click asks for that offset's page.
 
+#include "main/entropy_plot.h"
 #include "main/entropy_profile.h"
 
 #include <QImage>
@@ -38,7 +39,7 @@ public:
     [[nodiscard]] const std::string& File() const { return path; }
     // The pattern page shown as a band: [first, second), empty when none.
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const { return {bandStart, bandEnd}; }
-    // The plot's picture as last painted (for tests), and where in the window it sits.
+    // Where in the window the plot's picture sits (above the progress bar while it shows).
     [[nodiscard]] QRect PlotRect() const;
 
 signals:
@@ -56,7 +57,8 @@ private:
     void Start();
     void Stop();
     void TakeBlocks();
-    [[nodiscard]] std::int64_t OffsetUnder(int x) const;
+    // The plot's areas and offsets at the window's present size.
+    [[nodiscard]] PlotGeometry Geometry() const;
 
     QProgressBar* progress;
     QTimer poll;
