@@ -2,7 +2,7 @@
 // CountFile (files made here, in $TMPDIR or /tmp, read from the page cache, removed at
 // the end). Run from a Release build: build/bench/count_bench [--benchmark_filter=...]
 
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 #include "random_bytes.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // and prints "value,count" for the 256 values, then "total,N". A whole-process driver for
 // timing the count from scripts (bench/compare.sh), with no window and no Qt.
 
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 // of the profile's block loop over memory. Run from a Release build:
 // build/bench/entropy_bench [--benchmark_filter=...]
 
-#include "main/byte_count.h"
-#include "main/entropy_profile.h"
+#include "engine/byte_count.h"
+#include "engine/entropy_profile.h"
 #include "random_bytes.h"
 
 #include <benchmark/benchmark.h>

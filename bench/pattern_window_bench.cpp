@@ -4,7 +4,7 @@
 // case for the repaints (a progress row every 50 rows). Run from a Release build:
 // build/bench/pattern_window_bench
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "pattern/unitPattern.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "main/bar_graph.h"
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 // exists, a page from 1 on; every argument that is no option ends up a file, in order;
 // numbers read back as the text they came from.
 
-#include "app/cli_args.h"
+#include "cli/cli_args.h"
 #include "fuzz_check.h"
 #include "pattern/page_geometry.h"
 

@@ -3,8 +3,8 @@
 // and an accepted one starts on a byte of the file (or at 0), on a page boundary when given
 // as a page, and reads no byte past the end nor more than the page's cells.
 
-#include "app/cli_args.h"
-#include "app/cli_page.h"
+#include "cli/cli_args.h"
+#include "cli/cli_page.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

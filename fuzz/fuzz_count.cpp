@@ -3,7 +3,7 @@
 // and the exclusions and the maximum keep their rules.
 
 #include "fuzz_check.h"
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

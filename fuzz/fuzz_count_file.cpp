@@ -10,7 +10,7 @@
 
 #include "core/file_access.h"
 #include "fuzz_check.h"
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 // part of the file the context holds.
 
 #include "fuzz_check.h"
-#include "main/entropy_profile.h"
+#include "engine/entropy_profile.h"
 #include "pattern/cell_colours.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,7 @@
 #include "about/unitAbout.h"
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
+#include "document/view_requests.h"
 #include "forms/message_box.h"
 
 #include <QDesktopServices>
@@ -49,6 +50,11 @@ TfrmAbout::TfrmAbout() : form(BuildAboutForm(this)) {
     setAttribute(Qt::WA_QuitOnClose, false);
     connect(form.bitbtnOK, &QPushButton::clicked, this, [this] { bitbtnOKClick(form.bitbtnOK); });
     for (QLabel* const label : {form.lblEMail, form.lblWeb, form.lblVersion}) label->installEventFilter(this);
+    connect(&ViewRequests::Shared(), &ViewRequests::AboutWanted, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
     FormCreate(this);
 }
 

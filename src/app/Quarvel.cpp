@@ -2,12 +2,12 @@
 // when the arguments hold an option, the headless command line with no window at all.
 
 #include "about/unitAbout.h"
-#include "app/cli.h"
-#include "app/cli_args.h"
-#include "app/shared_state.h"
-#include "main/entropy_window.h"
+#include "cli/cli.h"
+#include "cli/cli_args.h"
+#include "document/shared_state.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
+#include "profile/entropy_window.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -20,7 +20,7 @@ constexpr QRgb Black = qRgb(0, 0, 0);
 
 // The designed faces are asked for first. Where one is missing the named fallback keeps the
 // widths close to the designed ones: fontconfig's usual sans substitute is wide enough to cut
-// "version 0.80 beta" in its 91-pixel label.
+// the version line in its 91-pixel label.
 QFont DesignFont(const QStringList& families, int pixelSize, QFont::StyleHint hint, bool bold = false) {
     QFont font;
     font.setFamilies(families);

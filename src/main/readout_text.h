@@ -2,7 +2,7 @@
 // What the black label of the main window says about the byte value under the mouse.
 // No GUI: given a position, the counts and the thousands separator, it yields the text.
 
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <QString>
 

@@ -1,8 +1,9 @@
 #include "main/unitMain.h"
 
-#include "about/unitAbout.h"
-#include "app/shared_state.h"
-#include "app/view_links.h"
+#include "document/document.h"
+#include "document/shared_state.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
 #include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
@@ -13,11 +14,10 @@
 #include "forms/screen_cursor.h"
 #include "forms/wait_for_work.h"
 #include "main/bar_graph.h"
-#include "main/byte_search.h"
+#include "engine/byte_search.h"
 #include "main/count_progress.h"
 #include "main/font_size.h"
 #include "main/readout_text.h"
-#include "pattern/unitPattern.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,13 +76,6 @@ bool AcceptFileDrag(QDropEvent* event) {
     return true;
 }
 
-void ShowWindow(QWidget* window) {
-    if (!window) return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(const std::string& firstArgument) : QWidget(nullptr), MainForm(BuildMainForm(this)) {
@@ -112,7 +105,7 @@ void TfrmMain::ConnectHandlers() {
         if (event->button() == Qt::LeftButton)
             PaintBoxDoubleClick(event->position().toPoint(), event->globalPosition().toPoint());
     };
-    connect(&ViewLinks::Shared(), &ViewLinks::CellValuePointed, this, [this](int value) {
+    connect(&ViewEvents::Shared(), &ViewEvents::CellValuePointed, this, [this](int value) {
         if (value == markedValue) return;
         markedValue = value;
         PaintBox->update();
@@ -120,7 +113,7 @@ void TfrmMain::ConnectHandlers() {
     lastFound.fill(-1);
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
-    connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
+    connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
     setAcceptDrops(true);
 }
 
@@ -185,13 +178,9 @@ void TfrmMain::OpenChosenFile(const std::string& path) {
         ShowBox(QStringLiteral("File not found !"), QStringLiteral("ERROR"), QMessageBox::Warning);
         return;
     }
-    CurrentFile = path;
-    ++FileChoices;
     lastFound.fill(-1);
-    emit ViewLinks::Shared().FileChosen();
     // 64 bits: a file of 2 GiB and more shows its real size.
-    CurrentSize = FileSizeOf(path);
-    PatternPage = 0;
+    Document::Shared().Choose(path, FileSizeOf(path));
     setWindowTitle(MainCaption + QStringLiteral(" - File size = ") + GroupThousands(CurrentSize, LocaleSeparator()) +
                    QStringLiteral(" bytes"));
     QFont font = lblFileName->font();
@@ -261,9 +250,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the other windows and the end ----
 
-void TfrmMain::btnPatternClick(QObject*) { ShowWindow(frmPattern); }
+void TfrmMain::btnPatternClick(QObject*) { emit ViewRequests::Shared().PatternWanted(); }
 
-void TfrmMain::btnAboutClick(QObject*) { ShowWindow(frmAbout); }
+void TfrmMain::btnAboutClick(QObject*) { emit ViewRequests::Shared().AboutWanted(); }
 
 void TfrmMain::btnExitClick(QObject*) { close(); }
 
@@ -426,7 +415,7 @@ QString TfrmMain::SaveGraph(const QString& path) const {
 
 void TfrmMain::PaintBoxMouseMove(QPoint position) {
     const int value = GraphDrawn && position.x() >= 0 && position.x() < GraphWidth ? ValueAtX(position.x()) : -1;
-    if (value != graphPointed) emit ViewLinks::Shared().GraphValuePointed(graphPointed = value);
+    if (value != graphPointed) emit ViewEvents::Shared().GraphValuePointed(graphPointed = value);
     if (!CountsValid) return;
     lblByte->setText(ReadoutText(position.x(), position.y(), ByteCount, LocaleSeparator()));
 }
@@ -435,7 +424,7 @@ void TfrmMain::PaintBoxMouseEnter() { SetScreenCursor(Qt::CrossCursor); }
 
 void TfrmMain::PaintBoxMouseLeave() {
     SetScreenCursor(Qt::ArrowCursor);
-    if (graphPointed >= 0) emit ViewLinks::Shared().GraphValuePointed(graphPointed = -1);
+    if (graphPointed >= 0) emit ViewEvents::Shared().GraphValuePointed(graphPointed = -1);
 }
 
 // A blue triangle above the bar's column, in the panel's top margin: no bar is blue, and the
@@ -473,7 +462,7 @@ void TfrmMain::PaintBoxDoubleClick(QPoint position, QPoint global) {
         return;
     }
     lastFound[static_cast<std::size_t>(value)] = *found.offset;
-    emit ViewLinks::Shared().OffsetWanted(*found.offset);
+    emit ViewRequests::Shared().OffsetWanted(*found.offset);
 }
 
 void TfrmMain::FormDeactivate() { SetScreenCursor(Qt::ArrowCursor); }

@@ -6,7 +6,7 @@
 #include "forms/main_form.h"
 #include "forms/open_dialog.h"
 #include "forms/save_dialog.h"
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,8 @@
 #include "pattern/unitPattern.h"
 
-#include "app/shared_state.h"
-#include "app/view_links.h"
+#include "document/shared_state.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
 #include "core/file_access.h"
 #include "core/image_pixels.h"
 #include "core/png_file.h"
@@ -158,9 +159,15 @@ void TfrmPattern::ConnectHandlers() {
     connect(actColourValue, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Value); });
     connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
     connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
-    connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewLinks::Shared().ProfileWanted(); });
-    connect(&ViewLinks::Shared(), &ViewLinks::OffsetWanted, this, [this](std::int64_t offset) { ShowOffset(offset); });
-    connect(&ViewLinks::Shared(), &ViewLinks::GraphValuePointed, this, [this](int value) { GraphValuePointed(value); });
+    connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this,
+            [this](std::int64_t offset) { ShowOffset(offset); });
+    connect(&ViewRequests::Shared(), &ViewRequests::PatternWanted, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    connect(&ViewEvents::Shared(), &ViewEvents::GraphValuePointed, this, [this](int value) { GraphValuePointed(value); });
 
     // Window shortcuts come before the focused control's own keys, so Page Down pages even
     // while the cell-size list (which would step its items) has the focus.
@@ -209,7 +216,7 @@ void TfrmPattern::FormDestroy() {
 void TfrmPattern::ReleasePatternData() {
     PatternData.Release();
     PatternLoaded = false;
-    emit ViewLinks::Shared().PageShown(0, 0);
+    emit ViewEvents::Shared().PageShown(0, 0);
 }
 
 void TfrmPattern::FollowFileChoice() {
@@ -321,11 +328,11 @@ void TfrmPattern::DrawOutline(QPainter& painter) const {
 
 void TfrmPattern::TellPageShown() const {
     if (!PatternDrawn) {
-        emit ViewLinks::Shared().PageShown(0, 0);
+        emit ViewEvents::Shared().PageShown(0, 0);
         return;
     }
     const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
-    emit ViewLinks::Shared().PageShown(PatternPage, std::min(PatternPage + cells, PatternSize));
+    emit ViewEvents::Shared().PageShown(PatternPage, std::min(PatternPage + cells, PatternSize));
 }
 
 void TfrmPattern::ShowOffset(std::int64_t offset) {
@@ -401,7 +408,7 @@ void TfrmPattern::BuildPage() {
 
 void TfrmPattern::DiscardPicture() {
     if (!PatternDrawn) return;
-    emit ViewLinks::Shared().PageShown(0, 0);
+    emit ViewEvents::Shared().PageShown(0, 0);
     PatternBitmap.fill(PaneBackground);
     PaintBox1->update();
     QCoreApplication::processEvents();  // the pane shows the cleared picture
@@ -597,7 +604,7 @@ void TfrmPattern::PaintBox1MouseEnter() {
 
 void TfrmPattern::PaintBox1MouseLeave() {
     if (!PatternBusy) SetScreenCursor(Qt::ArrowCursor);
-    if (pointedValue >= 0) emit ViewLinks::Shared().CellValuePointed(pointedValue = -1);
+    if (pointedValue >= 0) emit ViewEvents::Shared().CellValuePointed(pointedValue = -1);
 }
 
 std::optional<TfrmPattern::ByteCell> TfrmPattern::ByteCellAt(QPoint position) const {
@@ -618,7 +625,7 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     SetScreenCursor(Qt::CrossCursor);
     const std::optional<ByteCell> under = ByteCellAt(position);
     const int value = under ? under->value : -1;
-    if (value != pointedValue) emit ViewLinks::Shared().CellValuePointed(pointedValue = value);
+    if (value != pointedValue) emit ViewEvents::Shared().CellValuePointed(pointedValue = value);
     if (!under) {
         SetScreenCursor(Qt::ArrowCursor);
         return;

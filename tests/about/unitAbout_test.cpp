@@ -1,6 +1,6 @@
 #include "about/unitAbout.h"
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "support/answer_box.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The pattern window's pane, grabbed as the screen gets it, against --export-pattern of the
 // same file, page, cell size and palette: the two must agree pixel for pixel.
 
-#include "app/cli.h"
-#include "app/cli_run.h"
+#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "pattern/pattern_window_fixture.h"
 #include "support/temp_files.h"
 

@@ -7,7 +7,7 @@
 // that those folders are empty temporary ones before Qt first looks them up.
 
 #include "about/unitAbout.h"
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "forms/open_dialog.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"

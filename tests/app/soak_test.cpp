@@ -4,7 +4,7 @@
 // Memory in use (resident pages, /proc/self/statm) must stay flat once the first rounds
 // have settled the allocator's caches.
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
 #include "support/answer_box.h"

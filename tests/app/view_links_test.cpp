@@ -2,7 +2,8 @@
 // values' cells, a cell's pointer marks its bar, and a double click on a bar goes to the
 // next byte of that value.
 
-#include "app/view_links.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
 #include "main/bar_graph.h"
 #include "main/unitMain.h"
 #include "pattern/page_render.h"
@@ -36,7 +37,7 @@ protected:
 TEST_F(ViewLinksTest, TheGraphsPointerDimsTheCellsOfOtherValues) {
     OpenTens();
     const QImage plain = Picture();
-    emit ViewLinks::Shared().GraphValuePointed(3);
+    emit ViewEvents::Shared().GraphValuePointed(3);
     const QImage dimmed = Picture();
     EXPECT_EQ(dimmed.pixel(Centre(3)), plain.pixel(Centre(3)));
     EXPECT_EQ(dimmed.pixel(Centre(13)), plain.pixel(Centre(13)));
@@ -49,10 +50,10 @@ TEST_F(ViewLinksTest, TheGraphsPointerDimsTheCellsOfOtherValues) {
         EXPECT_LT(std::abs(qRed(after) - qRed(background)), std::abs(qRed(before) - qRed(background)) / 3 + 2);
         EXPECT_LT(std::abs(qGreen(after) - qGreen(background)), std::abs(qGreen(before) - qGreen(background)) / 3 + 2);
     }
-    emit ViewLinks::Shared().GraphValuePointed(-1);
+    emit ViewEvents::Shared().GraphValuePointed(-1);
     EXPECT_EQ(Picture(), plain);
     // A new build restores the page too.
-    emit ViewLinks::Shared().GraphValuePointed(5);
+    emit ViewEvents::Shared().GraphValuePointed(5);
     Build();
     EXPECT_EQ(Picture(), plain);
 }
@@ -62,7 +63,7 @@ TEST_F(ViewLinksTest, TheMainWindowTellsTheValueUnderItsPointer) {
     TfrmMain main(CurrentFile);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QSignalSpy told(&ViewLinks::Shared(), &ViewLinks::GraphValuePointed);
+    QSignalSpy told(&ViewEvents::Shared(), &ViewEvents::GraphValuePointed);
     QWidget* const graph = main.findChild<QWidget*>(QStringLiteral("PaintBox"));
     QTest::mouseMove(main.windowHandle(), QPoint(1, 1));
     QTest::mouseMove(main.windowHandle(), graph->mapTo(&main, QPoint(GraphX(7), 100)));
@@ -77,7 +78,7 @@ TEST_F(ViewLinksTest, ACellsPointerMarksItsBarAndLeavesTheGraphAsDesigned) {
     TfrmMain main(CurrentFile);
     QWidget* const graph = main.findChild<QWidget*>(QStringLiteral("PaintBox"));
     const QImage designed = graph->grab().toImage();
-    QSignalSpy told(&ViewLinks::Shared(), &ViewLinks::CellValuePointed);
+    QSignalSpy told(&ViewEvents::Shared(), &ViewEvents::CellValuePointed);
     MoveMouse(Centre(14));
     ASSERT_FALSE(told.isEmpty());
     EXPECT_EQ(told.last()[0].toInt(), 4);

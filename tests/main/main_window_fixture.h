@@ -2,7 +2,7 @@
 // What the main-window tests share: a fresh program state per test, the controls by their
 // designed names, the paint box as it appears on screen, and a chooser in place of the dialog.
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "forms/screen_cursor.h"
 #include "main/qstring_print.h"
 #include "main/unitMain.h"

@@ -5,7 +5,7 @@
 #include "main/main_window_fixture.h"
 
 #include "core/file_access.h"
-#include "main/byte_count.h"
+#include "engine/byte_count.h"
 
 #include <QApplication>
 #include <QCloseEvent>

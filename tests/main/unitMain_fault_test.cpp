@@ -4,7 +4,7 @@
 
 #include "main/main_window_fixture.h"
 
-#include "app/cli_args.h"
+#include "cli/cli_args.h"
 #include "core/file_access.h"
 #include "core/text_format.h"
 #include "support/odd_files.h"

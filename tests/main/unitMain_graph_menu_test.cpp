@@ -2,10 +2,10 @@
 // the command-line export held against the window: the same file gives the same pixels.
 
 #include "main/main_window_fixture.h"
-#include "main/entropy_window.h"
+#include "profile/entropy_window.h"
 
-#include "app/cli.h"
-#include "app/cli_run.h"
+#include "cli/cli.h"
+#include "cli/cli_run.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "pattern/cell_colours.h"
 
-#include "main/entropy_profile.h"
+#include "engine/entropy_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The pattern window and the other views: the page holding an offset asked for elsewhere,
 // the outlined cell, and the page band of the entropy profile.
 
-#include "app/view_links.h"
-#include "main/entropy_plot.h"
-#include "main/entropy_window.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
+#include "profile/entropy_plot.h"
+#include "profile/entropy_window.h"
 #include "pattern/pattern_window_fixture.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ protected:
 TEST_F(PatternLinks, AnOffsetAskedForElsewhereShowsItsPageWithTheCellOutlined) {
     OpenPaged();
     frm->hide();
-    AnswerBoxes([] { emit ViewLinks::Shared().OffsetWanted(560'000); });
+    AnswerBoxes([] { emit ViewRequests::Shared().OffsetWanted(560'000); });
     ASSERT_TRUE(frm->isVisible());
     ASSERT_TRUE(frm->IsDrawn());
     const std::int64_t step = PageCells();

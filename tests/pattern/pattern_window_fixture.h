@@ -2,7 +2,7 @@
 // What the pattern window tests share: a window on the offscreen screen (800 x 800, so a
 // 720 x 720 pane: 12 x 12 cells of 60 px), fixture files, and ways to look at and drive the window.
 
-#include "app/shared_state.h"
+#include "document/shared_state.h"
 #include "forms/pattern_form.h"
 #include "pattern/palettes.h"
 #include "pattern/unitPattern.h"

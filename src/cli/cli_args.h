@@ -1,0 +1,85 @@
+#pragma once
+// The headless command line: which arguments ask for it, and what they ask. No GUI, no
+// file access: the result is a plain description that cli.cpp carries out.
+
+#include "core/report.h"
+#include "engine/byte_count.h"
+#include "engine/entropy_profile.h"
+#include "pattern/cell_colours.h"
+#include "pattern/page_geometry.h"
+#include "profile/plot_size.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int DefaultPaneWidth = 1860;    // the pane of a 1920 x 1080 screen
+constexpr int DefaultPaneHeight = 960;
+constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
+constexpr int DefaultPaletteItem = 1;     // "RYG", the pattern window's designed choice
+
+constexpr int MaxJobs = 256;
+
+enum class Progress { Auto, On, Off };  // Auto: on a terminal, once a run takes a while
+
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+    bool counts = false;
+    bool stats = false;
+    OutputFormat format = OutputFormat::Csv;
+    Exclusions excluded{};              // none unless --exclude names some
+    std::string histogramPath;          // empty: no histogram picture
+    std::string patternPath;            // empty: no pattern picture
+    int paneWidth = DefaultPaneWidth;
+    int paneHeight = DefaultPaneHeight;
+    int cellSize = 0;                   // 0 = auto
+    int paletteItem = DefaultPaletteItem;
+    bool legend = false;
+    CellColouring colouring = CellColouring::Value;
+    std::optional<std::int64_t> page;   // 1-based
+    std::optional<std::int64_t> offset; // bytes
+    bool entropy = false;               // the entropy profile table
+    bool edges = false;                 // only its edges
+    std::int64_t blockSize = 0;         // 0: the default for each file's size
+    std::string entropyPlotPath;        // empty: no profile picture
+    int plotWidth = DefaultPlotWidth;
+    int plotHeight = DefaultPlotHeight;
+    std::vector<std::string> files;     // raw bytes, as given
+    bool recursive = false;             // folders among the files are walked
+    std::string filesFrom;              // a list of further files ("-": standard input); empty: none
+    bool nulSeparated = false;          // the list's names end with NUL, not with a line break
+    int jobs = 0;                       // files counted at a time; 0 = as many as usable processors
+    Progress progress = Progress::Auto;
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // one line naming the problem; empty when the arguments are usable
+    [[nodiscard]] bool Ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. Options may come before, between or
+// after the files; "--" ends the options; "--name=value" and "--name value" both work.
+// With --help or --version nothing else is checked beyond the options being known.
+[[nodiscard]] ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// True when the program runs headless and never brings up a window: the first argument
+// starts with '-' (but is neither "-" nor "--"), or an argument before the first "--" is
+// one of the command line's own options ("--counts", "--format=json", "-V", ...).
+// Otherwise the desktop program starts and looks at its first argument only.
+[[nodiscard]] bool WantsCommandLine(const std::vector<std::string>& args);
+
+// True when `arg` is one of the command line's options, alone or as "--name=value".
+[[nodiscard]] bool IsCommandLineOption(const std::string& arg);
+
+// The file the desktop program opens: the first argument, or the one after a leading
+// "--" (so a file called "-name" can be opened); empty when there is none or it is "-".
+[[nodiscard]] std::string DesktopArgument(const std::vector<std::string>& args);
+
+// Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits).
+[[nodiscard]] std::optional<std::int64_t> ParseByteNumber(const std::string& text);
+
+// The radio-group item of a palette name (RGB, RYG, Green, Cyan, Gray; any letter case).
+[[nodiscard]] std::optional<int> PaletteItemOf(const std::string& name);

@@ -1,0 +1,353 @@
+#include "cli/cli_batch.h"
+
+#include "core/file_tree.h"
+#include "engine/byte_count.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Files found but not yet taken: enough for the progress line to know the total of most
+// runs early, few enough that a tree of millions of files still fits in a little memory.
+constexpr std::size_t LookaheadItems = 1 << 16;
+// Bytes a job may keep while earlier files are still running, before it waits its turn.
+constexpr std::size_t KeepLimit = std::size_t{4} << 20;
+constexpr auto ProgressTick = std::chrono::milliseconds(200);
+constexpr auto ProgressDelay = std::chrono::seconds(1);
+
+struct Item {
+    std::int64_t index = 0;
+    std::string path;
+    TreeEntry::Kind kind = TreeEntry::Kind::File;
+    std::string reason;
+};
+
+struct Piece {
+    enum class Kind { Out, Held, Separator, Err };
+    Kind kind;
+    std::string text;
+    std::string other;  // Separator: the text after the first
+};
+
+struct Slot {
+    std::vector<Piece> pieces;
+    std::size_t bytes = 0;
+    bool done = false;
+};
+
+bool IsFolder(const std::string& path) {
+    struct stat entry {};
+    return ::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+std::int64_t RegularSize(const std::string& path) {
+    struct stat entry {};
+    return ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) ? entry.st_size : 0;
+}
+
+class Batch {
+public:
+    Batch(const CliOptions& options, const FileJob& job, std::ostream& out, std::ostream& err, bool errIsTerminal)
+        : options(options), job(job), out(out), err(err), errIsTerminal(errIsTerminal) {}
+
+    BatchResult Run() {
+        std::unique_ptr<std::ifstream> listFile;
+        if (!options.filesFrom.empty() && options.filesFrom != "-") {
+            listFile = std::make_unique<std::ifstream>(options.filesFrom, std::ios::binary);
+            if (!*listFile) {
+                result.listError = std::strerror(errno);
+                return result;
+            }
+        }
+        list = options.filesFrom.empty() ? nullptr : listFile ? listFile.get() : &std::cin;
+        window = static_cast<std::int64_t>(4 * Jobs() + 64);
+
+        started = Clock::now();
+        workersLeft = Jobs();
+        std::thread producer([this] { Produce(); });
+        std::vector<std::thread> workers;
+        for (int i = 0; i < Jobs(); ++i) workers.emplace_back([this] { Work(); });
+        {
+            std::unique_lock lock(mutex);
+            while (!changed.wait_for(lock, ProgressTick, [this] { return workersLeft == 0; })) DrawProgress();
+            ClearProgress();
+        }
+        for (std::thread& worker : workers) worker.join();
+        producer.join();
+        return result;
+    }
+
+private:
+    class Output final : public JobOutput {
+    public:
+        Output(Batch& batch, const Item& item) : batch(batch), item(item) {}
+        void Out(std::string_view text) override { batch.Put(item.index, {Piece::Kind::Out, std::string(text), {}}); }
+        void Held(std::string_view text) override { batch.Put(item.index, {Piece::Kind::Held, std::string(text), {}}); }
+        void Separator(std::string_view first, std::string_view other) override {
+            batch.Put(item.index, {Piece::Kind::Separator, std::string(first), std::string(other)});
+        }
+        void Fail(const std::string& reason) override {
+            batch.Put(item.index, {Piece::Kind::Err, "quarvel: " + item.path + ": " + reason + '\n', {}});
+            std::lock_guard lock(batch.mutex);
+            batch.result.anyFailed = true;
+        }
+        void AddBytes(std::int64_t bytes) override {
+            std::lock_guard lock(batch.mutex);
+            batch.bytesDone += bytes;
+        }
+        [[nodiscard]] bool Stopped() const override {
+            std::lock_guard lock(batch.mutex);
+            return batch.result.outputFailed;
+        }
+
+    private:
+        Batch& batch;
+        const Item& item;
+    };
+
+    int Jobs() const { return options.jobs > 0 ? options.jobs : UsableProcessors(); }
+
+    // The names given, then those of the list; folders among them walked when asked.
+    void Produce() {
+        for (const std::string& name : options.files)
+            if (!Offer(name)) return Finish();
+        if (list) {
+            const char end = options.nulSeparated ? '\0' : '\n';
+            std::string name;
+            while (std::getline(*list, name, end))
+                if (!name.empty() && !Offer(name)) return Finish();
+        }
+        Finish();
+    }
+
+    bool Offer(const std::string& name) {
+        if (!options.recursive || !IsFolder(name)) return Push({0, name, TreeEntry::Kind::File, {}});
+        FileTreeWalker walker(name);
+        while (auto entry = walker.Next())
+            if (!Push({0, std::move(entry->path), entry->kind, std::move(entry->reason)})) return false;
+        return true;
+    }
+
+    // False once the run has stopped.
+    bool Push(Item item) {
+        const std::int64_t size = item.kind == TreeEntry::Kind::File && ProgressWanted() ? RegularSize(item.path) : 0;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return queue.size() < LookaheadItems || result.outputFailed; });
+        if (result.outputFailed) return false;
+        item.index = found++;
+        if (item.kind == TreeEntry::Kind::File) ++filesFound, bytesFound += size;
+        queue.push_back(std::move(item));
+        changed.notify_all();
+        return true;
+    }
+
+    void Finish() {
+        std::lock_guard lock(mutex);
+        producing = false;
+        changed.notify_all();
+    }
+
+    void Work() {
+        while (auto item = Take()) {
+            Output output(*this, *item);
+            if (item->kind == TreeEntry::Kind::File) {
+                job(item->path, output);
+            } else {
+                const std::string line = "quarvel: " + item->path + ": " + item->reason + '\n';
+                Put(item->index, {Piece::Kind::Err, line, {}});
+                if (item->kind == TreeEntry::Kind::Unreadable) {
+                    std::lock_guard lock(mutex);
+                    result.anyFailed = true;
+                }
+            }
+            Done(*item);
+        }
+        std::lock_guard lock(mutex);
+        --workersLeft;
+        changed.notify_all();
+    }
+
+    std::optional<Item> Take() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] {
+            return result.outputFailed || (queue.empty() ? !producing : queue.front().index < head + window);
+        });
+        if (result.outputFailed || queue.empty()) return std::nullopt;
+        Item item = std::move(queue.front());
+        queue.pop_front();
+        changed.notify_all();
+        return item;
+    }
+
+    void Put(std::int64_t index, Piece piece) {
+        std::unique_lock lock(mutex);
+        if (index == head) return Emit(piece);
+        Slot& slot = waiting[index];
+        slot.bytes += piece.text.size();
+        slot.pieces.push_back(std::move(piece));
+        if (slot.bytes > KeepLimit)
+            changed.wait(lock, [&] { return head == index || result.outputFailed; });
+    }
+
+    void Done(const Item& item) {
+        std::lock_guard lock(mutex);
+        if (item.kind == TreeEntry::Kind::File) ++filesDone;
+        if (item.index != head) {
+            waiting[item.index].done = true;
+            return;
+        }
+        waiting.erase(item.index);
+        ++head;
+        // The files after it that were waiting: written out, and the first still running
+        // becomes the one that writes straight through.
+        for (auto next = waiting.find(head); next != waiting.end(); next = waiting.find(head)) {
+            for (const Piece& piece : next->second.pieces) Emit(piece);
+            next->second.pieces.clear();
+            next->second.bytes = 0;
+            if (!next->second.done) break;
+            waiting.erase(next);
+            ++head;
+        }
+        changed.notify_all();
+    }
+
+    // Under the lock.
+    void Emit(const Piece& piece) {
+        switch (piece.kind) {
+        case Piece::Kind::Out: Write(piece.text); break;
+        case Piece::Kind::Held: result.held += piece.text; break;
+        case Piece::Kind::Separator:
+            Write(result.anySeparator ? piece.other : piece.text);
+            result.anySeparator = true;
+            break;
+        case Piece::Kind::Err:
+            ClearProgress();
+            err << piece.text << std::flush;
+            break;
+        }
+    }
+
+    void Write(const std::string& text) {
+        if (result.outputFailed) return;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out) {
+            result.outputFailed = true;
+            changed.notify_all();
+        }
+    }
+
+    [[nodiscard]] bool ProgressWanted() const {
+        return options.progress == Progress::On || (options.progress == Progress::Auto && errIsTerminal);
+    }
+
+    // Under the lock.
+    void DrawProgress() {
+        if (!ProgressWanted()) return;
+        const auto elapsed = Clock::now() - started;
+        if (options.progress == Progress::Auto && elapsed < ProgressDelay) return;
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        err << '\r' << ProgressText(filesDone, filesFound, bytesDone, bytesFound, seconds, !producing) << "\x1b[K"
+            << std::flush;
+        progressShown = true;
+    }
+
+    void ClearProgress() {
+        if (!progressShown) return;
+        err << "\r\x1b[K" << std::flush;
+        progressShown = false;
+    }
+
+    const CliOptions& options;
+    const FileJob& job;
+    std::ostream& out;
+    std::ostream& err;
+    const bool errIsTerminal;
+    std::istream* list = nullptr;
+    Clock::time_point started;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    BatchResult result;
+    std::deque<Item> queue;
+    bool producing = true;
+    std::int64_t found = 0;
+    std::int64_t window = 0;
+    std::int64_t head = 0;
+    std::map<std::int64_t, Slot> waiting;
+    int workersLeft = 0;
+    std::int64_t filesFound = 0;
+    std::int64_t filesDone = 0;
+    std::int64_t bytesFound = 0;
+    std::int64_t bytesDone = 0;
+    bool progressShown = false;
+};
+
+std::string Size(double bytes) {
+    static constexpr std::array<const char*, 5> Units = {"B", "KiB", "MiB", "GiB", "TiB"};
+    std::size_t unit = 0;
+    while (bytes >= 1024 && unit + 1 < Units.size()) bytes /= 1024, ++unit;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), unit == 0 ? "%.0f %s" : "%.1f %s", bytes, Units[unit]);
+    return text.data();
+}
+
+std::string Rate(double bytesPerSecond) {
+    static constexpr std::array<const char*, 4> Units = {"B/s", "kB/s", "MB/s", "GB/s"};
+    std::size_t unit = 0;
+    while (bytesPerSecond >= 1000 && unit + 1 < Units.size()) bytesPerSecond /= 1000, ++unit;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.0f %s", bytesPerSecond, Units[unit]);
+    return text.data();
+}
+
+std::string Duration(double seconds) {
+    const auto whole = static_cast<std::int64_t>(seconds + 0.5);
+    std::array<char, 32> text{};
+    if (whole >= 3600)
+        std::snprintf(text.data(), text.size(), "%lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
+                      static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60));
+    else
+        std::snprintf(text.data(), text.size(), "%lld:%02lld", static_cast<long long>(whole / 60),
+                      static_cast<long long>(whole % 60));
+    return text.data();
+}
+
+}  // namespace
+
+std::string ProgressText(std::int64_t filesDone, std::int64_t filesTotal, std::int64_t bytesDone,
+                         std::int64_t bytesTotal, double seconds, bool totalKnown) {
+    std::string text = std::to_string(filesDone);
+    if (totalKnown) text += "/" + std::to_string(filesTotal);
+    text += filesTotal == 1 && totalKnown ? " file, " : " files, ";
+    text += Size(static_cast<double>(bytesDone));
+    if (totalKnown) text += " of " + Size(static_cast<double>(bytesTotal));
+    const double rate = seconds > 0 ? static_cast<double>(bytesDone) / seconds : 0.0;
+    text += ", " + Rate(rate);
+    if (totalKnown && rate > 0 && bytesTotal >= bytesDone)
+        text += ", " + Duration(static_cast<double>(bytesTotal - bytesDone) / rate) + " left";
+    return text;
+}
+
+BatchResult RunBatch(const CliOptions& options, const FileJob& job, std::ostream& out, std::ostream& err,
+                     bool errIsTerminal) {
+    return Batch(options, job, out, err, errIsTerminal).Run();
+}

@@ -1,0 +1,138 @@
+#include "cli/cli_entropy.h"
+
+#include "core/file_access.h"
+#include "core/report.h"
+
+#include <optional>
+
+namespace {
+
+// Rows are handed on in pieces of about this size, not one by one: a profile of small
+// blocks has millions of them.
+constexpr std::size_t RowBatchBytes = 64 << 10;
+
+std::string Header(const CliOptions& options, bool withFile) {
+    const char separator = options.format == OutputFormat::Tsv ? '\t' : ',';
+    std::string header = withFile ? std::string("file") + separator : std::string();
+    header += "offset";
+    header += separator;
+    header += options.edges ? "edge" : "size";
+    header += separator;
+    return header + "entropy\n";
+}
+
+class ProfileWriter {
+public:
+    ProfileWriter(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output)
+        : options(options), withFile(withFile), output(output),
+          field(options.format == OutputFormat::Tsv ? TsvField(path) : CsvField(path)), json(JsonString(path)) {}
+
+    void Block(const BlockEntropy& block) {
+        if (!options.edges) return Row(std::to_string(block.size), "\"size\": " + std::to_string(block.size), block);
+        if (!finder) finder.emplace(EdgeThresholdsFor(block.size));
+        if (const auto edge = finder->Feed(block)) {
+            const char* const name = edge->rising ? "rising" : "falling";
+            Row(name, std::string("\"edge\": \"") + name + '"', {edge->offset, block.size, edge->entropy});
+        }
+    }
+
+    // After the last block: the file's object is closed, and a file without rows still
+    // gets its header or object.
+    void Finish() {
+        Start();
+        if (options.format == OutputFormat::Json) pending += "]}";
+        Flush();
+    }
+
+private:
+    void Start() {
+        if (started) return;
+        started = true;
+        switch (options.format) {
+        case OutputFormat::Csv:
+        case OutputFormat::Tsv: output.Separator(Header(options, withFile), ""); break;
+        case OutputFormat::Json:
+            output.Separator("[\n", ",\n");
+            pending += "  {\"file\": " + json + (options.edges ? ", \"edges\": [" : ", \"blocks\": [");
+            break;
+        case OutputFormat::Jsonl: break;
+        }
+    }
+
+    void Row(const std::string& middle, const std::string& jsonMiddle, const BlockEntropy& block) {
+        Start();
+        const std::string offset = std::to_string(block.offset);
+        const std::string entropy = FixedSix(block.entropy);
+        switch (options.format) {
+        case OutputFormat::Csv:
+        case OutputFormat::Tsv: {
+            const char separator = options.format == OutputFormat::Tsv ? '\t' : ',';
+            if (withFile) (pending += field) += separator;
+            ((((pending += offset) += separator) += middle) += separator) += entropy;
+            pending += '\n';
+            break;
+        }
+        case OutputFormat::Json:
+            pending += rows == 0 ? "\n    " : ",\n    ";
+            pending += "{\"offset\": " + offset + ", " + jsonMiddle + ", \"entropy\": " + entropy + "}";
+            break;
+        case OutputFormat::Jsonl:
+            pending += "{\"file\": " + json + ", \"offset\": " + offset + ", " + jsonMiddle + ", \"entropy\": " + entropy +
+                       "}\n";
+            break;
+        }
+        ++rows;
+        if (pending.size() >= RowBatchBytes) Flush();
+    }
+
+    void Flush() {
+        if (pending.empty()) return;
+        output.Out(pending);
+        pending.clear();
+    }
+
+    const CliOptions& options;
+    const bool withFile;
+    JobOutput& output;
+    const std::string field;
+    const std::string json;
+    std::optional<EdgeFinder> finder;
+    bool started = false;
+    std::int64_t rows = 0;
+    std::string pending;
+};
+
+std::string ProfileProblem(const std::string& path, ProfileStatus status) {
+    if (status == ProfileStatus::NoMemory) return "cannot allocate memory";
+    if (status == ProfileStatus::ReadFailed) return "a read failed part of the way";
+    const std::string reason = InputProblem(path);
+    return reason.empty() ? "cannot be read" : reason;
+}
+
+}  // namespace
+
+void ProfileJob(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output,
+                const std::function<void(const BlockEntropy&)>& onBlock) {
+    ProfileWriter writer(options, withFile, path, output);
+    const bool table = options.entropy;
+    const ProfileResult result = ProfileFile(path, options.blockSize, [&](const BlockEntropy& block) {
+        if (onBlock) onBlock(block);
+        if (table) writer.Block(block);
+    });
+    output.AddBytes(result.bytesRead);
+    // Both come before the first byte is read: the file writes nothing.
+    if (result.status == ProfileStatus::CantOpen || result.status == ProfileStatus::NoMemory)
+        return output.Fail(ProfileProblem(path, result.status));
+    // What was read stands, closed as a table should be, before the file is named as failed.
+    if (table) writer.Finish();
+    if (result.status != ProfileStatus::Ok) output.Fail(ProfileProblem(path, result.status));
+}
+
+std::string ProfileTail(const CliOptions& options, bool withFile, const BatchResult& batch) {
+    if (options.format == OutputFormat::Json) {
+        if (batch.anySeparator) return "\n]\n";
+        return batch.anyFailed ? std::string() : "[\n]\n";
+    }
+    if (options.format == OutputFormat::Jsonl || batch.anySeparator || batch.anyFailed) return {};
+    return Header(options, withFile);
+}

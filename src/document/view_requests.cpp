@@ -1,0 +1,6 @@
+#include "document/view_requests.h"
+
+ViewRequests& ViewRequests::Shared() {
+    static ViewRequests requests;
+    return requests;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What one view asks of another: show a window, go to an offset. The window asked listens
+// for its request; the one asking never knows it. Events (what a view did) are apart, in
+// view_events.h.
+
+#include <QObject>
+
+#include <cstdint>
+
+class ViewRequests : public QObject {
+    Q_OBJECT
+
+public:
+    // The one the windows share.
+    static ViewRequests& Shared();
+
+private:
+    ViewRequests() = default;
+
+signals:
+    // "Pattern Analyzer": the pattern window, shown and brought to the front.
+    void PatternWanted();
+    // "About": the about window.
+    void AboutWanted();
+    // A menu asks for the entropy profile of the current file.
+    void ProfileWanted();
+    // Someone asks for the page that holds `offset`, with that cell outlined.
+    void OffsetWanted(std::int64_t offset);
+};

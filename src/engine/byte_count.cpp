@@ -1,0 +1,339 @@
+#include "engine/byte_count.h"
+
+#include "core/file_access.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#if defined(__x86_64__) && defined(__clang__)
+#include <immintrin.h>
+#elif defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start from an "undefined" vector that it then reports as
+// maybe used uninitialised, wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+#include <sched.h>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// A chunk is small enough that the bytes the kernel copied into it are still in the
+// core's L2 cache when the counting loop walks them, and large enough that the read calls
+// cost next to nothing. Below TwoThreadCountBytes a second thread costs more than it saves.
+constexpr std::int64_t ChunkBytes = CountChunkBytes;
+// The 32-bit lane counters are folded into the 64-bit totals before this many bytes have
+// passed through them, so no lane counter can wrap.
+constexpr std::size_t FoldBytes = std::size_t{1} << 31;
+
+// Four sub-tables, one per byte lane of the unrolled loop: bytes close to each other land
+// in different counters, so a run of one value does not wait on one memory location.
+// Each table holds at most a quarter of the bytes (plus a tail below 16) of one call.
+void CountLanes(const std::uint8_t* data, std::size_t size, std::uint32_t (&lanes)[4][256]) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        std::uint32_t w[4];
+        std::memcpy(w, data + i, sizeof w);
+        for (const std::uint32_t word : w) {
+            ++lanes[0][word & 0xFF];
+            ++lanes[1][(word >> 8) & 0xFF];
+            ++lanes[2][(word >> 16) & 0xFF];
+            ++lanes[3][word >> 24];
+        }
+    }
+    for (; i < size; ++i) ++lanes[i & 3][data[i]];
+}
+
+// Per value, eight 64-bit partial counts (one per vector lane) of the wide loop.
+using PlaneCounts = std::uint64_t[256][8];
+constexpr std::size_t PlaneBlockBytes = 512;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// AddressSanitizer would check each of the 512 accesses to the counts per block and make
+// sanitizer runs twenty times slower; every byte read here is also counted, so a read
+// past the data shows in the tests as a wrong count anyway.
+#define WIDE_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,avx512vpopcntdq"), no_sanitize("address")))
+// Inlined and unrolled whatever the optimisation level, so that every vector stays in a
+// register: the loop is then fast in Debug and sanitizer builds too.
+#define WIDE_INLINE WIDE_TARGET __attribute__((always_inline)) inline
+
+// The eight bit planes of 512 bytes: plane b holds bit b of every byte, all planes with the
+// bytes in the same (shuffled) order. Per 8-byte group one GF2P8AFFINEQB transposes the
+// 8 x 8 bit matrix, a byte permute gathers each plane's bytes into one 64-bit lane, and an
+// 8 x 8 transpose of 64-bit lanes across the eight vectors completes the planes.
+WIDE_INLINE void BitPlanes(const std::uint8_t* data, __m512i (&planes)[8]) {
+    alignas(64) static constexpr std::uint8_t Gather[64] = {
+        0, 8,  16, 24, 32, 40, 48, 56, 1, 9,  17, 25, 33, 41, 49, 57, 2, 10, 18, 26, 34, 42,
+        50, 58, 3, 11, 19, 27, 35, 43, 51, 59, 4, 12, 20, 28, 36, 44, 52, 60, 5, 13, 21, 29,
+        37, 45, 53, 61, 6, 14, 22, 30, 38, 46, 54, 62, 7, 15, 23, 31, 39, 47, 55, 63};
+    const __m512i identity = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    const __m512i gather = _mm512_load_si512(Gather);
+    __m512i t[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const __m512i bytes = _mm512_loadu_si512(data + 64 * k);
+        t[k] = _mm512_permutexvar_epi8(gather, _mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
+    }
+    __m512i pairs[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k += 2) {
+        pairs[k] = _mm512_unpacklo_epi64(t[k], t[k + 1]);
+        pairs[k + 1] = _mm512_unpackhi_epi64(t[k], t[k + 1]);
+    }
+    const __m512i low = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+    const __m512i high = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+    __m512i quads[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k += 4) {
+        quads[k] = _mm512_permutex2var_epi64(pairs[k], low, pairs[k + 2]);          // planes 0, 4
+        quads[k + 1] = _mm512_permutex2var_epi64(pairs[k], high, pairs[k + 2]);     // planes 2, 6
+        quads[k + 2] = _mm512_permutex2var_epi64(pairs[k + 1], low, pairs[k + 3]);  // planes 1, 5
+        quads[k + 3] = _mm512_permutex2var_epi64(pairs[k + 1], high, pairs[k + 3]); // planes 3, 7
+    }
+    constexpr int PlaneOf[4] = {0, 2, 1, 3};
+#pragma GCC unroll 8
+    for (int q = 0; q < 4; ++q) {
+        planes[PlaneOf[q]] = _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0x44);
+        planes[PlaneOf[q] + 4] = _mm512_shuffle_i64x2(quads[q], quads[q + 4], 0xEE);
+    }
+}
+
+// The 16 masks of bytes whose four bits a, b, c, d (a the highest) take each value.
+WIDE_INLINE void NibbleMasks(__m512i a, __m512i b, __m512i c, __m512i d, __m512i (&masks)[16]) {
+    // Ternary-logic tables: bit (x << 2 | y << 1 | z) set where f(x, y, z) holds.
+    const __m512i ab[4] = {_mm512_ternarylogic_epi64(a, b, b, 0x03), _mm512_andnot_si512(a, b),
+                           _mm512_andnot_si512(b, a), _mm512_and_si512(a, b)};
+#pragma GCC unroll 8
+    for (int x = 0; x < 4; ++x) {
+        masks[4 * x + 0] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x10);  // ab & ~c & ~d
+        masks[4 * x + 1] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x20);  // ab & ~c & d
+        masks[4 * x + 2] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x40);  // ab & c & ~d
+        masks[4 * x + 3] = _mm512_ternarylogic_epi64(ab[x], c, d, 0x80);  // ab & c & d
+    }
+}
+
+// Counts whole 512-byte blocks of `data` into `counts`: value 16h + l occurs where the
+// mask of high nibble h meets the mask of low nibble l. No store per byte, and the same
+// speed whatever the bytes are.
+WIDE_TARGET void CountPlanes(const std::uint8_t* data, std::size_t size, PlaneCounts& counts) {
+    for (std::size_t i = 0; i + PlaneBlockBytes <= size; i += PlaneBlockBytes) {
+        __m512i planes[8];
+        BitPlanes(data + i, planes);
+        __m512i high[16], low[16];
+        NibbleMasks(planes[7], planes[6], planes[5], planes[4], high);
+        NibbleMasks(planes[3], planes[2], planes[1], planes[0], low);
+#pragma GCC unroll 16
+        for (int h = 0; h < 16; ++h) {
+#pragma GCC unroll 16
+            for (int l = 0; l < 16; ++l) {
+                auto* const total = reinterpret_cast<__m512i*>(counts[16 * h + l]);
+                const __m512i found = _mm512_popcnt_epi64(_mm512_and_si512(high[h], low[l]));
+                _mm512_store_si512(total, _mm512_add_epi64(_mm512_load_si512(total), found));
+            }
+        }
+    }
+}
+
+bool PlanesSupported() {
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") &&
+                                  __builtin_cpu_supports("avx512vpopcntdq");
+    return supported;
+}
+#else
+void CountPlanes(const std::uint8_t*, std::size_t, PlaneCounts&) {}
+bool PlanesSupported() { return false; }
+#endif
+
+// One thread's running count. The wide loop takes whole blocks into 64-bit lane counts;
+// the portable loop takes the rest into 32-bit lane tables, which are folded into exact
+// 64-bit totals before any of them could wrap.
+class Tally {
+public:
+    explicit Tally(CountLoop loop) : wide(loop == CountLoop::Wide && PlanesSupported()) {}
+
+    void Add(const std::uint8_t* data, std::size_t size) {
+        if (wide) {
+            const std::size_t blocks = size - size % PlaneBlockBytes;
+            CountPlanes(data, blocks, planeCounts);
+            data += blocks;
+            size -= blocks;
+        }
+        while (size > 0) {
+            if (sinceFold == FoldBytes) Fold();
+            const std::size_t part = std::min(size, FoldBytes - sinceFold);
+            CountLanes(data, part, lanes);
+            sinceFold += part;
+            data += part;
+            size -= part;
+        }
+    }
+
+    // Adds everything counted so far to `counts`.
+    void AddTo(ByteHistogram& counts) {
+        Fold();
+        for (int v = 0; v < 256; ++v) {
+            std::uint64_t planeTotal = 0;
+            for (const std::uint64_t part : planeCounts[v]) planeTotal += part;
+            counts[v] += totals[v] + static_cast<std::int64_t>(planeTotal);
+        }
+    }
+
+private:
+    void Fold() {
+        for (int v = 0; v < 256; ++v)
+            totals[v] += std::int64_t{lanes[0][v]} + lanes[1][v] + lanes[2][v] + lanes[3][v];
+        std::memset(lanes, 0, sizeof lanes);
+        sinceFold = 0;
+    }
+
+    const bool wide;
+    alignas(64) PlaneCounts planeCounts{};
+    alignas(64) std::uint32_t lanes[4][256]{};
+    ByteHistogram totals{};
+    std::size_t sinceFold = 0;
+};
+
+CountLoop FastestLoop() { return PlanesSupported() ? CountLoop::Wide : CountLoop::Portable; }
+
+// The file cut into chunks that the counting threads take in turn, front to back, so both
+// stay busy to the end and the reads stay close to sequential for the read-ahead.
+struct ChunkQueue {
+    const ReadOnlyFile& file;
+    const std::int64_t size;
+    CountControl& control;
+    std::atomic<std::int64_t> next{0};
+
+    // False once a read failed or the count was cancelled: no more chunks are taken.
+    [[nodiscard]] bool Going() const {
+        return !file.ReadFailed() && !control.cancel.load(std::memory_order_relaxed);
+    }
+};
+
+// What one thread found; padded so the two threads' results never share a cache line.
+struct alignas(64) ThreadCount {
+    ByteHistogram counts{};
+    std::int64_t delivered = 0;
+};
+
+// Counts chunks until none is left. Every chunk is read, even after one came back short:
+// the count is of exactly the bytes the reads delivered, whichever thread read them. A
+// read that failed makes the whole count worthless, and so does a cancel: both threads
+// stop there. One atomic add per chunk tells the progress; at 256 KiB a chunk it costs
+// nothing measurable.
+void CountChunks(ChunkQueue& queue, std::uint8_t* buffer, ThreadCount& out) {
+    Tally tally(FastestLoop());
+    while (queue.Going()) {
+        const std::int64_t offset = queue.next.fetch_add(ChunkBytes, std::memory_order_relaxed);
+        if (offset >= queue.size) break;
+        const std::int64_t want = std::min(ChunkBytes, queue.size - offset);
+        const std::int64_t got = queue.file.ReadAt(offset, buffer, want);
+        tally.Add(buffer, static_cast<std::size_t>(got));
+        out.delivered += got;
+        queue.control.bytesCounted.fetch_add(got, std::memory_order_relaxed);
+    }
+    tally.AddTo(out.counts);
+}
+
+CountResult Failed(ReadStatus status) {
+    CountResult result;
+    result.status = status;
+    return result;
+}
+
+}  // namespace
+
+bool CountLoopAvailable(CountLoop loop) { return loop == CountLoop::Portable || PlanesSupported(); }
+
+void CountBytesWith(CountLoop loop, std::span<const std::uint8_t> data, ByteHistogram& counts) {
+    Tally tally(loop);
+    tally.Add(data.data(), data.size());
+    tally.AddTo(counts);
+}
+
+void CountBytes(std::span<const std::uint8_t> data, ByteHistogram& counts) {
+    CountBytesWith(FastestLoop(), data, counts);
+}
+
+void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded) {
+    if (excluded.no00) counts[0x00] = 0;
+    if (excluded.no01) counts[0x01] = 0;
+    if (excluded.no80) counts[0x80] = 0;
+    if (excluded.noFF) counts[0xFF] = 0;
+}
+
+std::int64_t MaxCountOf(const ByteHistogram& counts) {
+    std::int64_t maxCount = 0;
+    for (const std::int64_t c : counts)
+        if (c > maxCount) maxCount = c;
+    return maxCount;
+}
+
+namespace {
+
+CountResult CountOpenedFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);  // not even opened
+    ReadOnlyFile file;
+    if (!file.Open(path)) return Failed(ReadStatus::CantOpen);
+    const std::int64_t size = file.Size();
+    control.size.store(size);
+
+    // Every buffer is had before any byte is read, so running short of memory leaves
+    // nothing half counted. An empty file still takes its (one-byte) buffer.
+    const int threads = StreamThreadsFor(size);
+    const std::int64_t bufferBytes = std::clamp<std::int64_t>(size, 1, ChunkBytes);
+    std::unique_ptr<std::uint8_t[]> buffers[2];
+    for (int t = 0; t < threads; ++t) {
+        buffers[t] = TryAllocate(bufferBytes);
+        if (!buffers[t]) return Failed(ReadStatus::NoMemory);
+    }
+
+    ChunkQueue queue{file, size, control};
+    ThreadCount counted[2];
+    std::thread helper;
+    if (threads > 1) {
+        try {
+            helper = std::thread(CountChunks, std::ref(queue), buffers[1].get(), std::ref(counted[1]));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one takes every chunk itself.
+        }
+    }
+    CountChunks(queue, buffers[0].get(), counted[0]);
+    if (helper.joinable()) helper.join();
+    // Bytes before a bad sector are not the file: the user is told it cannot be read.
+    if (file.ReadFailed()) return Failed(ReadStatus::CantOpen);
+
+    CountResult result;
+    for (const ThreadCount& part : counted) {
+        for (int v = 0; v < 256; ++v) result.counts[v] += part.counts[v];
+        result.bytesCounted += part.delivered;
+    }
+    ApplyExclusions(result.counts, excluded);
+    result.maxCount = MaxCountOf(result.counts);
+    return result;
+}
+
+}  // namespace
+
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int StreamThreadsFor(std::int64_t size) { return size >= TwoThreadCountBytes && UsableProcessors() > 1 ? 2 : 1; }
+
+CountResult CountFile(const std::string& path, const Exclusions& excluded) {
+    CountControl control;
+    return CountFile(path, excluded, control);
+}
+
+CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
+    const CountResult result = CountOpenedFile(path, excluded, control);
+    return control.cancel.load() ? Failed(ReadStatus::Cancelled) : result;
+}

@@ -1,0 +1,216 @@
+#include "profile/entropy_window.h"
+
+#include "document/shared_state.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
+#include "core/file_access.h"
+#include "core/text_format.h"
+#include "profile/entropy_plot.h"
+
+#include <QCloseEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+constexpr int BarHeight = 16;
+constexpr auto PollInterval = std::chrono::milliseconds(50);
+// The page band: a translucent blue that every part of the plot shows through.
+const QColor BandColour(0x33, 0x66, 0xCC, 56);
+const QColor BandEdge(0x33, 0x66, 0xCC, 160);
+
+}  // namespace
+
+TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Window), progress(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("frmEntropyProfile"));
+    setMinimumSize(MinPlotSide, MinPlotSide + BarHeight);
+    resize(DefaultPlotWidth, DefaultPlotHeight + BarHeight);
+    setMouseTracking(true);
+    progress->setObjectName(QStringLiteral("prgProfile"));
+    progress->setRange(0, 1000);
+    progress->setTextVisible(false);
+    progress->hide();
+    poll.setInterval(PollInterval);
+    connect(&poll, &QTimer::timeout, this, &TfrmEntropyProfile::TakeBlocks);
+    if (!frmEntropyProfile) frmEntropyProfile = this;
+    ViewEvents& events = ViewEvents::Shared();
+    ViewRequests& requests = ViewRequests::Shared();
+    connect(&events, &ViewEvents::PageShown, this, &TfrmEntropyProfile::SetPageBand);
+    // Another file: a profile in the making stops at once; a window on screen shows the new one.
+    connect(&events, &ViewEvents::FileChosen, this, [this] {
+        if (isVisible()) ShowFile(CurrentFile);
+        else Forget();
+    });
+    connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
+    connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
+        if (!CurrentFile.empty()) ShowFile(CurrentFile);
+    });
+}
+
+TfrmEntropyProfile::~TfrmEntropyProfile() {
+    Stop();
+    if (frmEntropyProfile == this) frmEntropyProfile = nullptr;
+}
+
+QRect TfrmEntropyProfile::PlotRect() const {
+    return QRect(0, 0, width(), height() - (progress->isVisible() ? BarHeight : 0));
+}
+
+void TfrmEntropyProfile::ShowFile(const std::string& file) {
+    if (file != path || (blocks.empty() && !Running())) {
+        Stop();
+        path = file;
+        const ByteRange shown = ViewEvents::Shared().ShownPage();
+        bandStart = shown.start;
+        bandEnd = shown.end;
+        setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
+        Start();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmEntropyProfile::Forget() {
+    Stop();
+    blocks.clear();
+    path.clear();
+    plot = QImage();
+    update();
+}
+
+void TfrmEntropyProfile::SetPageBand(std::int64_t start, std::int64_t end) {
+    bandStart = start;
+    bandEnd = end;
+    update();
+}
+
+void TfrmEntropyProfile::Start() {
+    blocks.clear();
+    incoming.clear();
+    plot = QImage();
+    readFailed = false;
+    ReadOnlyFile file;
+    fileSize = file.Open(path) ? file.Size() : 0;
+    file.Close();
+    blockSize = DefaultEntropyBlock(fileSize);
+    cancel = false;
+    finished = false;
+    progress->setValue(0);
+    progress->show();
+    progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
+    worker = std::thread([this, file = path] {
+        const ProfileResult result = ProfileFile(
+            file, blockSize,
+            [this](const BlockEntropy& block) {
+                const std::lock_guard lock(incomingLock);
+                incoming.push_back(block);
+            },
+            &cancel);
+        status = static_cast<int>(result.status);
+        finished = true;
+    });
+    poll.start();
+    update();
+}
+
+void TfrmEntropyProfile::Stop() {
+    poll.stop();
+    if (!worker.joinable()) return;
+    cancel = true;
+    worker.join();
+    progress->hide();
+}
+
+// On the GUI thread: what the worker found since the last look, and its end.
+void TfrmEntropyProfile::TakeBlocks() {
+    // Read before the blocks are taken: blocks the worker adds after this look are taken at
+    // the next one, and once it has finished it adds none.
+    const bool done = finished;
+    {
+        const std::lock_guard lock(incomingLock);
+        if (!incoming.empty()) {
+            blocks.insert(blocks.end(), incoming.begin(), incoming.end());
+            incoming.clear();
+            plot = QImage();
+        }
+    }
+    if (!blocks.empty() && fileSize > 0)
+        progress->setValue(static_cast<int>((blocks.back().offset + blocks.back().size) * 1000 / fileSize));
+    if (done) {
+        worker.join();
+        poll.stop();
+        progress->hide();
+        readFailed = static_cast<ProfileStatus>(status.load()) != ProfileStatus::Ok;
+        plot = QImage();
+    }
+    update();
+}
+
+void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
+    const QRect area = PlotRect();
+    if (plot.isNull() || plot.size() != area.size().expandedTo(QSize(MinPlotSide, MinPlotSide)))
+        plot = EntropyPlot(PathToText(FileNamePart(path)), fileSize, blockSize, blocks, area.width(), area.height());
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, plot);
+    const PlotGeometry geometry = Geometry();
+    if (bandEnd > bandStart && fileSize > 0 && bandStart < fileSize) {
+        const int left = geometry.XOfOffset(bandStart);
+        const int right = geometry.XOfOffset(std::min(bandEnd, fileSize) - 1);
+        const QRect band(left, geometry.area.top(), right - left + 1, geometry.area.height());
+        painter.fillRect(band, BandColour);
+        painter.setPen(BandEdge);
+        painter.drawLine(band.topLeft(), band.bottomLeft());
+        painter.drawLine(band.topRight(), band.bottomRight());
+    }
+    if (readFailed) {
+        painter.setPen(Qt::darkRed);
+        painter.drawText(geometry.area, Qt::AlignCenter, QStringLiteral("The file could not be read to its end."));
+    }
+}
+
+void TfrmEntropyProfile::resizeEvent(QResizeEvent*) {
+    progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
+    plot = QImage();
+}
+
+PlotGeometry TfrmEntropyProfile::Geometry() const {
+    const QRect area = PlotRect();
+    return EntropyPlotGeometry(area.width(), area.height(), fileSize);
+}
+
+void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
+    const PlotGeometry geometry = Geometry();
+    const QPoint at = event->position().toPoint();
+    const std::int64_t offset = geometry.OffsetAtX(at.x());
+    const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, offset) : -1;
+    if (block < 0) return QToolTip::hideText();
+    QToolTip::showText(event->globalPosition().toPoint(),
+                       ProfileTipText(offset, blocks[static_cast<std::size_t>(block)].entropy,
+                                      QLocale().groupSeparator()),
+                       this);
+}
+
+void TfrmEntropyProfile::mousePressEvent(QMouseEvent* event) {
+    const PlotGeometry geometry = Geometry();
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || fileSize <= 0) return;
+    emit OffsetChosen(geometry.OffsetAtX(at.x()));
+}
+
+void TfrmEntropyProfile::closeEvent(QCloseEvent* event) {
+    // A profile half made is of no use once the window is gone: it is made again on showing.
+    if (Running()) {
+        Stop();
+        blocks.clear();
+        plot = QImage();
+    }
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The entropy profile of the current file in a window of its own: the plot the command line
+// exports, redrawn to the window's size, made off the GUI thread with a progress bar. Its
+// pointer tells the offset and entropy under it; a click asks for that offset's page.
+
+#include "profile/entropy_plot.h"
+#include "engine/entropy_profile.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class QProgressBar;
+
+class TfrmEntropyProfile : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmEntropyProfile(QWidget* parent = nullptr);
+    ~TfrmEntropyProfile() override;
+
+    // Shows the profile of `path` (raw bytes), computing it anew unless it is the file shown.
+    void ShowFile(const std::string& path);
+    // Stops a profile in the making at once (another file was chosen); what it made is dropped.
+    void Forget();
+    // The bytes [start, end) of the page the pattern window shows; end <= start: none.
+    void SetPageBand(std::int64_t start, std::int64_t end);
+
+    [[nodiscard]] bool Running() const { return worker.joinable(); }
+    [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
+    [[nodiscard]] const std::string& File() const { return path; }
+    // The pattern page shown as a band: [first, second), empty when none.
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const { return {bandStart, bandEnd}; }
+    // Where in the window the plot's picture sits (above the progress bar while it shows).
+    [[nodiscard]] QRect PlotRect() const;
+
+signals:
+    // A left click on the plot: the offset under the pointer.
+    void OffsetChosen(std::int64_t offset);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Start();
+    void Stop();
+    void TakeBlocks();
+    // The plot's areas and offsets at the window's present size.
+    [[nodiscard]] PlotGeometry Geometry() const;
+
+    QProgressBar* progress;
+    QTimer poll;
+    std::string path;
+    std::int64_t fileSize = 0;
+    std::int64_t blockSize = 0;
+    bool readFailed = false;
+    std::vector<BlockEntropy> blocks;
+    QImage plot;  // made for the current size and blocks; null when it must be made again
+    std::int64_t bandStart = 0;
+    std::int64_t bandEnd = 0;
+
+    // Shared with the worker thread.
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> status{0};
+    std::mutex incomingLock;
+    std::vector<BlockEntropy> incoming;
+};

@@ -1,0 +1,123 @@
+// The entropy profile window: the exported plot's pixels at the window's size, made off the
+// GUI thread and stopped at once, clicks mapped to offsets, and the pattern page's band.
+
+#include "profile/entropy_window.h"
+
+#include "core/text_format.h"
+#include "profile/entropy_plot.h"
+#include "support/odd_files.h"
+#include "support/temp_files.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WaitUntilDone(const TfrmEntropyProfile& window) {
+    QElapsedTimer timer;
+    timer.start();
+    while (window.Running() && timer.elapsed() < 20000) QTest::qWait(10);
+    ASSERT_FALSE(window.Running());
+}
+
+TEST(EntropyWindow, ShowsTheExportedPlotAtItsOwnSize) {
+    FixtureDir dir;
+    const std::string file = dir.Write(QStringLiteral("halves.bin"), QByteArray(40000, '\0') + Scrambled(60000, 3));
+    TfrmEntropyProfile window;
+    window.resize(700, 320);
+    window.ShowFile(file);
+    WaitUntilDone(window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - halves.bin"));
+    EXPECT_EQ(window.Blocks().size(), 98u);  // 1 KiB blocks
+    EXPECT_FALSE(window.findChild<QProgressBar*>()->isVisible());
+
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage exported = EntropyPlot(QStringLiteral("halves.bin"), 100000, 1024, window.Blocks(), 700, 320);
+    EXPECT_EQ(shown, exported);
+
+    // Redrawn to a new size.
+    window.resize(900, 400);
+    const QImage larger = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(larger, EntropyPlot(QStringLiteral("halves.bin"), 100000, 1024, window.Blocks(), 900, 400));
+}
+
+TEST(EntropyWindow, AProfileInTheMakingStopsAtOnce) {
+    OddFiles files;
+    const std::string big = files.Sparse("huge.img", std::int64_t{64} << 30);
+    TfrmEntropyProfile window;
+    window.ShowFile(big);
+    QTest::qWait(200);
+    ASSERT_TRUE(window.Running());
+    EXPECT_TRUE(window.findChild<QProgressBar*>()->isVisible());
+    QElapsedTimer timer;
+    timer.start();
+    window.Forget();  // another file was chosen
+    EXPECT_FALSE(window.Running());
+    EXPECT_TRUE(window.Blocks().empty());
+
+    window.ShowFile(big);
+    QTest::qWait(100);
+    window.close();
+    EXPECT_FALSE(window.Running());
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(EntropyWindow, AClickAsksForTheOffsetUnderThePointer) {
+    FixtureDir dir;
+    const std::int64_t size = 1'000'003;
+    const std::string file = dir.Write(QStringLiteral("f.bin"), Scrambled(static_cast<int>(size), 9));
+    TfrmEntropyProfile window;
+    window.resize(600, 300);
+    window.ShowFile(file);
+    WaitUntilDone(window);
+    QSignalSpy chosen(&window, &TfrmEntropyProfile::OffsetChosen);
+    const PlotGeometry geometry = EntropyPlotGeometry(600, 300, size);
+    const int middle = geometry.area.center().y();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(geometry.area.left(), middle));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(geometry.area.right(), middle));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(geometry.area.left() - 5, middle));  // on the axis
+    QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(geometry.area.right(), middle));
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0][0].toLongLong(), 0);
+    // The last column: the first offset it shows, in the same column as the file's last byte.
+    const std::int64_t last = chosen[1][0].toLongLong();
+    EXPECT_LT(last, size);
+    EXPECT_EQ(geometry.XOfOffset(last), geometry.area.right());
+    EXPECT_EQ(geometry.XOfOffset(size - 1), geometry.area.right());
+    EXPECT_LT(geometry.XOfOffset(last - 1), geometry.area.right());
+    EXPECT_EQ(BlockAt(window.Blocks(), size - 1), static_cast<std::ptrdiff_t>(window.Blocks().size()) - 1);
+}
+
+TEST(EntropyWindow, ThePatternPageIsABand) {
+    FixtureDir dir;
+    const std::string file = dir.Write(QStringLiteral("f.bin"), QByteArray(200000, 'a'));
+    TfrmEntropyProfile window;
+    window.resize(600, 300);
+    window.ShowFile(file);
+    WaitUntilDone(window);
+    const QImage plain = window.grab().toImage();
+    window.SetPageBand(100000, 150000);
+    const QImage banded = window.grab().toImage();
+    const PlotGeometry geometry = EntropyPlotGeometry(600, 300, 200000);
+    const int y = geometry.area.top() + 10;
+    EXPECT_NE(banded.pixel(geometry.XOfOffset(125000), y), plain.pixel(geometry.XOfOffset(125000), y));
+    EXPECT_EQ(banded.pixel(geometry.XOfOffset(50000), y), plain.pixel(geometry.XOfOffset(50000), y));
+    EXPECT_EQ(banded.pixel(geometry.XOfOffset(175000), y), plain.pixel(geometry.XOfOffset(175000), y));
+    window.SetPageBand(0, 0);
+    EXPECT_EQ(window.grab().toImage(), plain);
+}
+
+TEST(EntropyWindow, TipText) {
+    EXPECT_EQ(ProfileTipText(128000, 7.912, QStringLiteral(",")),
+              QStringLiteral("Offset 0x1F400 (128,000)\nEntropy: 7.91 bits per byte"));
+    EXPECT_EQ(ProfileTipText(0, 0.0, QStringLiteral(".")), QStringLiteral("Offset 0x0 (0)\nEntropy: 0.00 bits per byte"));
+    EXPECT_EQ(ProfileTipText(std::int64_t{5} << 32, 8.0, QStringLiteral(",")),
+              QStringLiteral("Offset 0x500000000 (21,474,836,480)\nEntropy: 8.00 bits per byte"));
+}
+
+}  // namespace
