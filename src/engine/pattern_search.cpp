@@ -1,0 +1,167 @@
+#include "engine/pattern_search.h"
+
+#include "core/file_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Large enough that a read costs little beside the scan, small enough to stay in cache.
+constexpr std::int64_t PieceBytes = std::int64_t{1} << 20;
+
+// Scans one buffer for hits starting in [0, starts): the anchor with memmem (or memchr for a
+// one-byte anchor), each candidate checked whole; without an anchor, every position.
+class Scanner {
+public:
+    explicit Scanner(const BytePattern& pattern) : pattern(pattern) {}
+
+    // Calls onHit(index) for each hit starting in [0, starts) of `data`, which holds at least
+    // starts + Size() - 1 bytes. Stops when onHit returns false.
+    template <class OnHit>
+    void Scan(const std::uint8_t* data, std::int64_t starts, OnHit&& onHit) const {
+        const auto anchorAt = static_cast<std::int64_t>(pattern.AnchorStart());
+        const auto anchorLength = static_cast<std::int64_t>(pattern.AnchorLength());
+        if (anchorLength == 0) {
+            for (std::int64_t at = 0; at < starts; ++at)
+                if (pattern.MatchesAt(data + at) && !onHit(at)) return;
+            return;
+        }
+        const std::uint8_t* const anchor = pattern.Bytes().data() + anchorAt;
+        // The anchor of a hit starting at i lies at i + anchorAt.
+        const std::uint8_t* cursor = data + anchorAt;
+        const std::uint8_t* const last = data + anchorAt + starts - 1;  // last anchor start allowed
+        while (cursor <= last) {
+            const auto window = static_cast<std::size_t>(last - cursor) + static_cast<std::size_t>(anchorLength);
+            const void* found = anchorLength == 1 ? std::memchr(cursor, anchor[0], window)
+                                                  : ::memmem(cursor, window, anchor, static_cast<std::size_t>(anchorLength));
+            if (!found) return;
+            const auto* const spot = static_cast<const std::uint8_t*>(found);
+            const std::int64_t start = (spot - data) - anchorAt;
+            if (pattern.MatchesAt(data + start) && !onHit(start)) return;
+            cursor = spot + 1;
+        }
+    }
+
+private:
+    const BytePattern& pattern;
+};
+
+struct Reader {
+    ReadOnlyFile file;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::int64_t capacity = 0;
+};
+
+// Hits starting in [begin, end) (each lying wholly before `limit`), front to back; onHit
+// returning false stops. Returns the status.
+template <class OnHit>
+SearchStatus ScanForward(Reader& reader, const BytePattern& pattern, std::int64_t begin, std::int64_t end,
+                         std::int64_t limit, SearchControl& control, OnHit&& onHit) {
+    const auto overlap = static_cast<std::int64_t>(pattern.Size()) - 1;
+    end = std::min(end, limit - overlap);
+    const Scanner scanner(pattern);
+    for (std::int64_t at = begin; at < end;) {
+        if (control.cancel.load(std::memory_order_relaxed)) return SearchStatus::Cancelled;
+        const std::int64_t starts = std::min(PieceBytes, end - at);
+        const std::int64_t want = starts + overlap;
+        const std::int64_t got = reader.file.ReadAt(at, reader.buffer.get(), want);
+        if (reader.file.ReadFailed()) return SearchStatus::ReadFailed;
+        // A file that shrank: the hits the bytes delivered hold, and no more.
+        const std::int64_t usable = std::min(starts, got - overlap);
+        bool going = true;
+        if (usable > 0)
+            scanner.Scan(reader.buffer.get(), usable, [&](std::int64_t index) { return going = onHit(at + index); });
+        control.bytesDone.fetch_add(starts, std::memory_order_relaxed);
+        if (!going || got < want) break;
+        at += starts;
+    }
+    return SearchStatus::Ok;
+}
+
+// The last hit starting in [begin, end), read back to front.
+SearchStatus ScanBackward(Reader& reader, const BytePattern& pattern, std::int64_t begin, std::int64_t end,
+                          std::int64_t limit, SearchControl& control, std::optional<std::int64_t>& found) {
+    const auto overlap = static_cast<std::int64_t>(pattern.Size()) - 1;
+    end = std::min(end, limit - overlap);
+    for (std::int64_t stop = end; stop > begin;) {
+        const std::int64_t at = std::max(begin, stop - PieceBytes);
+        std::optional<std::int64_t> lastHere;
+        const SearchStatus status = ScanForward(reader, pattern, at, stop, limit, control, [&](std::int64_t offset) {
+            lastHere = offset;
+            return true;
+        });
+        if (status != SearchStatus::Ok) return status;
+        if (lastHere) {
+            found = lastHere;
+            return SearchStatus::Ok;
+        }
+        stop = at;
+    }
+    return SearchStatus::Ok;
+}
+
+SearchStatus OpenReader(const std::string& path, const BytePattern& pattern, Reader& reader) {
+    if (!reader.file.Open(path)) return SearchStatus::CantOpen;
+    reader.capacity = std::clamp<std::int64_t>(reader.file.Size(), 1, PieceBytes) +
+                      static_cast<std::int64_t>(pattern.Size());
+    reader.buffer = TryAllocate(reader.capacity);
+    return reader.buffer ? SearchStatus::Ok : SearchStatus::NoMemory;
+}
+
+}  // namespace
+
+PatternHit FindPattern(const std::string& path, const BytePattern& pattern, std::int64_t from, bool backward,
+                       bool inclusive, SearchControl& control) {
+    PatternHit result;
+    Reader reader;
+    if (pattern.Empty()) return result;
+    result.status = OpenReader(path, pattern, reader);
+    if (result.status != SearchStatus::Ok) return result;
+    const std::int64_t size = reader.file.Size();
+    control.size.store(size);
+    from = std::clamp<std::int64_t>(from, 0, size);
+    if (!backward) {
+        const std::int64_t first = inclusive ? from : from + 1;
+        const auto take = [&](std::int64_t offset) {
+            result.offset = offset;
+            return false;
+        };
+        result.status = ScanForward(reader, pattern, first, size, size, control, take);
+        if (result.status == SearchStatus::Ok && !result.offset) {
+            result.status = ScanForward(reader, pattern, 0, std::min(first, size), size, control, take);
+            result.wrapped = result.offset.has_value();
+        }
+    } else {
+        const std::int64_t stop = inclusive ? from + 1 : from;
+        result.status = ScanBackward(reader, pattern, 0, stop, size, control, result.offset);
+        if (result.status == SearchStatus::Ok && !result.offset) {
+            result.status = ScanBackward(reader, pattern, std::max<std::int64_t>(stop, 0), size, size, control,
+                                         result.offset);
+            result.wrapped = result.offset.has_value();
+        }
+    }
+    if (control.cancel.load()) result.status = SearchStatus::Cancelled;
+    if (result.status != SearchStatus::Ok) result.offset.reset();
+    return result;
+}
+
+HitCount FindAllPattern(const std::string& path, const BytePattern& pattern, ByteRange range,
+                        const std::function<void(std::int64_t offset)>& onHit, SearchControl& control) {
+    HitCount result;
+    Reader reader;
+    if (pattern.Empty()) return result;
+    result.status = OpenReader(path, pattern, reader);
+    if (result.status != SearchStatus::Ok) return result;
+    const std::int64_t size = reader.file.Size();
+    const ByteRange within = range.Empty() ? ByteRange{0, size} : range.ClampedTo(size);
+    control.size.store(within.Length());
+    result.status = ScanForward(reader, pattern, within.start, within.end, within.end, control, [&](std::int64_t offset) {
+        ++result.hits;
+        if (onHit) onHit(offset);
+        return true;
+    });
+    if (control.cancel.load()) result.status = SearchStatus::Cancelled;
+    return result;
+}
