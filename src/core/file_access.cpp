@@ -1,5 +1,7 @@
 #include "core/file_access.h"
 
+#include "core/path_at.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -40,7 +42,22 @@ std::int64_t OpenedSize(int fd, const struct stat& info) {
 int OpenForReading(const std::string& path) {
     // Should the path be swapped for something else after it was looked at, O_NONBLOCK
     // keeps a FIFO without a writer from hanging the open; callers check what was opened.
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const PathAt at(path);
+    if (!at.Ok()) {
+        errno = at.Error();
+        return -1;
+    }
+    return ::openat(at.Folder(), at.Name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// stat() for a path of any length (trees deeper than the system's path limit).
+int StatPath(const std::string& path, struct stat* info) {
+    const PathAt at(path);
+    if (!at.Ok()) {
+        errno = at.Error();
+        return -1;
+    }
+    return ::fstatat(at.Folder(), at.Name(), info, 0);
 }
 
 }  // namespace
@@ -51,12 +68,12 @@ BlockDeviceSizeFn BlockDeviceSizeSeam = SystemBlockDeviceSize;
 
 bool FileExists(const std::string& path) {
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return !path.empty() && StatPath(path, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 std::int64_t FileSizeOf(const std::string& path) {
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return -1;
+    if (path.empty() || StatPath(path, &info) != 0) return -1;
     if (!S_ISBLK(info.st_mode)) return static_cast<std::int64_t>(info.st_size);
     ReadOnlyFile device;
     return device.Open(path) ? device.Size() : -1;
@@ -83,7 +100,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
     Close();
     if (path.empty()) return false;
     struct stat named {};
-    if (::stat(path.c_str(), &named) != 0 || !Readable(named.st_mode)) return false;
+    if (StatPath(path, &named) != 0 || !Readable(named.st_mode)) return false;
     const int opened = OpenForReading(path);
     if (opened < 0) return false;
     struct stat info {};
@@ -142,7 +159,7 @@ void PreferHugePages(void* data, std::int64_t bytes) {
 std::string InputProblem(const std::string& path) {
     struct stat info {};
     if (path.empty()) return std::strerror(ENOENT);
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (StatPath(path, &info) != 0) return std::strerror(errno);
     if (S_ISDIR(info.st_mode)) return "is a directory";
     if (!Readable(info.st_mode)) return "is not a regular file";
     const int fd = OpenForReading(path);

@@ -37,9 +37,9 @@ class LockedFolders {
 public:
     LockedFolders() : saved(ListFolderSeam) {
         real = saved;
-        ListFolderSeam = [](const std::string& path, std::vector<std::string>& names) {
+        ListFolderSeam = [](int folder, const std::string& path, std::vector<std::string>& names) {
             if (path.size() >= 7 && path.compare(path.size() - 7, 7, "/locked") == 0) return EACCES;
-            return real(path, names);
+            return real(folder, path, names);
         };
     }
     ~LockedFolders() { ListFolderSeam = saved; }
