@@ -4,6 +4,7 @@
 #include "about/unitAbout.h"
 #include "cli/cli.h"
 #include "cli/cli_args.h"
+#include "core/std_streams.h"
 #include "document/shared_state.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
@@ -31,6 +32,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    OpenClosedStandardDescriptors();
     // Taken before anything else; the bytes stay exactly as given so that a name which is
     // not valid UTF-8 still opens.
     const std::vector<std::string> args(argv + 1, argv + argc);
