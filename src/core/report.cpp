@@ -3,6 +3,7 @@
 #include "core/byte_stats.h"
 #include "core/text_format.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -65,8 +66,8 @@ void AppendStatsRow(std::string& text, const FileReport& report, const Columns& 
 void AppendJsonFile(std::string& text, const FileReport& report, bool counts, bool stats, bool indent) {
     const char* const fieldBreak = indent ? ",\n   " : ", ";
     const char* const itemBreak = indent ? "\n    " : "";
-    text += indent ? "  {\"file\": " : "{\"file\": ";
-    text += JsonString(report.path);
+    text += indent ? "  {" : "{";
+    text += JsonFileMembers(report.path);
     if (counts) {
         text += fieldBreak;
         text += "\"counts\": [";
@@ -142,6 +143,43 @@ std::string JsonString(const std::string& raw) {
         }
     }
     return literal + '"';
+}
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t point = 0, least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0) extra = 1, point = lead & 0x1F, least = 0x80;
+        else if ((lead & 0xF0) == 0xE0) extra = 2, point = lead & 0x0F, least = 0x800;
+        else if ((lead & 0xF8) == 0xF0) extra = 3, point = lead & 0x07, least = 0x10000;
+        else return false;
+        if (i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string JsonFileMembers(const std::string& path) {
+    std::string members = "\"file\": " + JsonString(path);
+    if (!IsValidUtf8(path))
+        members += ", \"file_bytes\": \"" + QByteArray::fromStdString(path).toBase64().toStdString() + "\"";
+    return members;
 }
 
 std::string FixedSix(double value) {

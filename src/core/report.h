@@ -31,6 +31,11 @@ struct FileReport {
 // file names are shown, so the document stays valid.
 [[nodiscard]] std::string JsonString(const std::string& raw);
 
+// The members that name a file in a JSON object: "file": the name as text; and, when the
+// name is not valid UTF-8 (so the text had to replace bytes), "file_bytes": its exact bytes
+// in base64, from which a script can open the file.
+[[nodiscard]] std::string JsonFileMembers(const std::string& path);
+
 // Fixed-point with six decimals and a '.' whatever the locale ("3.180833").
 [[nodiscard]] std::string FixedSix(double value);
 

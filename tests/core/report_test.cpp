@@ -76,6 +76,36 @@ TEST(JsonString, InvalidUtf8StaysAValidDocument) {
     EXPECT_TRUE(document.array().at(0).toString().endsWith(QStringLiteral("\x01.bin")));
 }
 
+// A name that is not UTF-8 (a Latin-1 name from an old archive) keeps its exact bytes in
+// base64 beside the text, so a script can open the file it names.
+TEST(JsonFileMembers, NamesThatAreNotUtf8KeepTheirBytes) {
+    struct Case {
+        std::string path;
+        bool withBytes;
+    };
+    const Case cases[] = {{"plain.bin", false},
+                          {"caf\xC3\xA9.bin", false},
+                          {"caf\xE9.bin", true},
+                          {"\xC0\x80", true},          // overlong NUL
+                          {"\xED\xA0\x80.bin", true},  // a surrogate
+                          {"cut\xC3", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string text = "{" + JsonFileMembers(c.path) + "}";
+        QJsonParseError error{};
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << text;
+        EXPECT_TRUE(object.contains(QStringLiteral("file")));
+        EXPECT_EQ(object.contains(QStringLiteral("file_bytes")), c.withBytes);
+        if (c.withBytes)
+            EXPECT_EQ(QByteArray::fromBase64(object.value(QStringLiteral("file_bytes")).toString().toLatin1()).toStdString(),
+                      c.path);
+    }
+    // The whole report carries it too.
+    const std::string report = FormatReport({FileReport{"\xE4rger.bin", {}}}, true, false, OutputFormat::Jsonl);
+    EXPECT_NE(report.find("\"file_bytes\": \"5HJnZXIuYmlu\""), std::string::npos) << report;
+}
+
 TEST(FixedSix, DotWhateverTheLocaleAndNoExponent) {
     EXPECT_EQ(FixedSix(3.1808334), "3.180833");
     EXPECT_EQ(FixedSix(0.0), "0.000000");
