@@ -1,5 +1,6 @@
 #include "pattern/unitPattern.h"
 
+#include "document/document.h"
 #include "document/shared_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
@@ -10,7 +11,6 @@
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
 #include "forms/screen_cursor.h"
-#include "pattern/hint_text.h"
 #include "pattern/page_jump.h"
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
@@ -168,6 +168,7 @@ void TfrmPattern::ConnectHandlers() {
         activateWindow();
     });
     connect(&ViewEvents::Shared(), &ViewEvents::GraphValuePointed, this, [this](int value) { GraphValuePointed(value); });
+    connect(&ViewEvents::Shared(), &ViewEvents::FileChosen, this, [this] { FileChosen(); });
 
     // Window shortcuts come before the focused control's own keys, so Page Down pages even
     // while the cell-size list (which would step its items) has the focus.
@@ -216,13 +217,45 @@ void TfrmPattern::FormDestroy() {
 void TfrmPattern::ReleasePatternData() {
     PatternData.Release();
     PatternLoaded = false;
-    emit ViewEvents::Shared().PageShown(0, 0);
+    PageLinks::TellNoPage();
 }
 
 void TfrmPattern::FollowFileChoice() {
-    if (!PatternLoaded || loadedChoice == FileChoices) return;
+    if (!PatternLoaded || !PatternData.StaleFor(Document::Shared().Choice())) return;
     if (buildDepth > 0) releaseAfterBuild = true;  // the running build still draws from them
     else ReleasePatternData();
+}
+
+void TfrmPattern::FileChosen() {
+    if (buildDepth > 0) {
+        // The running build still draws from the bytes: stop it; the window goes empty, and
+        // lets go of them, when it has ended.
+        StopRequested = true;
+        releaseAfterBuild = true;
+        choiceDuringBuild = true;
+        pageAskedDuringBuild = false;  // a page of the old file is not built after it
+        return;
+    }
+    ShowNothing();
+}
+
+void TfrmPattern::ShowNothing() {
+    choiceDuringBuild = false;
+    if (PatternLoaded) ReleasePatternData();
+    links.Forget();  // the other views drop the old page even when no bytes were loaded
+    oldBitmap = std::exchange(PatternBitmap, QImage());  // its memory serves the next picture
+    PatternDrawn = false;
+    PatternSize = 0;
+    Layout = {};
+    Paging = {};
+    pageEntropy = {};
+    levelsPage = -1;
+    menuOffset.reset();
+    lblPage->setText(QString());
+    SetPaintBox1Hint(QString(), false);
+    PaintBox1ShowHint = true;  // as at creation: the next build's read-outs are shown
+    PaintBox1->update();
+    if (isVisible()) FormShow();
 }
 
 void TfrmPattern::btnExitClick(QObject*) { close(); }
@@ -281,15 +314,14 @@ void TfrmPattern::RedrawPage() {
     const std::span<const std::uint8_t> page = PatternData.Page();
     PatternBitmap.fill(PaneBackground);
     RenderPage(CellCodes(page), Layout, CellPalette(), PixelsOf(PatternBitmap));
-    if (dimValue) DimCellsExcept(page, Layout, *dimValue, PaneBackground, DimAmount, PixelsOf(PatternBitmap));
+    if (const std::optional<std::uint8_t> dim = links.DimValue())
+        DimCellsExcept(page, Layout, *dim, PaneBackground, DimAmount, PixelsOf(PatternBitmap));
     PaintBox1->update();
 }
 
+// Only the page drawn from the file in work is dimmed, never one of a file chosen before.
 void TfrmPattern::GraphValuePointed(int value) {
-    const std::optional<std::uint8_t> wanted =
-        value >= 0 && value < 256 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(value)) : std::nullopt;
-    if (wanted == dimValue || BuildRunning()) return;
-    dimValue = wanted;
+    if (BuildRunning() || !links.PointedInGraph(value, Document::Shared().Choice())) return;
     RedrawPage();
 }
 
@@ -304,35 +336,16 @@ void TfrmPattern::PaintBox1Paint(QPainter& painter) {
     const QRect asked = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : PatternBitmap.rect();
     const QRect copied = asked & PatternBitmap.rect();
     if (!copied.isEmpty()) painter.drawImage(copied.topLeft(), PatternBitmap, copied);
-    DrawOutline(painter);
+    links.DrawOutline(painter, Layout, PatternPage);
 }
 
-// A ring of magenta, a colour no palette or scale has, edged in black, around the cell: it
-// stays on the screen only (a saved page is the cells alone) and goes with the next build.
-void TfrmPattern::DrawOutline(QPainter& painter) const {
-    if (!outlinedOffset || !PatternDrawn) return;
-    const std::int64_t index = *outlinedOffset - PatternPage;
-    if (index < 0 || index >= std::int64_t{Layout.gridCols} * Layout.gridRows || Layout.gridCols <= 0) return;
-    const int size = Layout.cellSize;
-    const QRect cell(static_cast<int>(index % Layout.gridCols) * size, static_cast<int>(index / Layout.gridCols) * size,
-                     size, size);
-    // At least a dozen pixels across, so a one-pixel cell is found at a glance.
-    const int pad = std::max(3, (12 - size) / 2);
-    const QRect ring = cell.adjusted(-pad, -pad, pad - 1, pad - 1);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(ring.adjusted(-1, -1, 1, 1));
-    painter.setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));
-    painter.drawRect(ring.adjusted(1, 1, 0, 0));
-}
-
-void TfrmPattern::TellPageShown() const {
+void TfrmPattern::TellPageShown() {
     if (!PatternDrawn) {
-        emit ViewEvents::Shared().PageShown(0, 0);
+        links.Discarded();
         return;
     }
     const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
-    emit ViewEvents::Shared().PageShown(PatternPage, std::min(PatternPage + cells, PatternSize));
+    links.Shown(PatternPage, std::min(PatternPage + cells, PatternSize), Document::Shared().Choice());
 }
 
 void TfrmPattern::ShowOffset(std::int64_t offset) {
@@ -344,7 +357,7 @@ void TfrmPattern::ShowOffset(std::int64_t offset) {
     // The paging step is known once a page of this file has been laid out.
     if (!PatternLoaded || !PatternDrawn) GoToPage(0);
     if (BuildRunning() || !PatternLoaded || offset < 0 || offset >= PatternSize) return;
-    pendingOutline = offset;
+    links.AskOutline(offset);
     GoToPage(Paging.Holding(offset));
 }
 
@@ -386,8 +399,8 @@ void TfrmPattern::btnGoClick(QObject*) {
 }
 
 void TfrmPattern::BuildPage() {
-    outlinedOffset.reset();
-    dimValue.reset();
+    links.DropOutline();
+    links.Undim();
     levelsPage = -1;
     SetScreenCursor(Qt::WaitCursor);
     SetPaintBox1Hint(PaintBox1Hint, false);
@@ -396,7 +409,7 @@ void TfrmPattern::BuildPage() {
     const PaletteTable& palette = CellPalette();
     Layout.cellSize = CellSizeForItem(cbxPixel->currentIndex(), Layout.cellSize);
     const int askedCellSize = Layout.cellSize;  // 0 for auto
-    pageReadMs = 0;
+    PatternData.StartTiming();
     if (!LoadPattern()) return;
     WorkOutGeometry(askedCellSize);
     if (!ReadPage() || !FitToPage(askedCellSize)) return;
@@ -408,7 +421,7 @@ void TfrmPattern::BuildPage() {
 
 void TfrmPattern::DiscardPicture() {
     if (!PatternDrawn) return;
-    emit ViewEvents::Shared().PageShown(0, 0);
+    links.Discarded();
     PatternBitmap.fill(PaneBackground);
     PaintBox1->update();
     QCoreApplication::processEvents();  // the pane shows the cleared picture
@@ -417,16 +430,14 @@ void TfrmPattern::DiscardPicture() {
 }
 
 bool TfrmPattern::LoadPattern() {
-    if (PatternLoaded) return true;  // read once per showing, even if another file was chosen since
-    PatternData = PatternSource(pageCacheBytes);
-    if (PatternData.Load(CurrentFile) != LoadStatus::Ok) {
+    if (PatternLoaded) return true;  // read once per showing; a choice lets go of them
+    if (PatternData.Open(CurrentFile, Document::Shared().Choice(), pageCacheBytes) != LoadStatus::Ok) {
         ShowNotFound();
         return false;
     }
     PatternSize = PatternData.Size();
     PatternLoaded = true;
     PatternPath = CurrentFile;
-    loadedChoice = FileChoices;
     // The captions name the file whose bytes are drawn.
     PatternFileName = PathToText(FileNamePart(PatternPath));
     return true;
@@ -435,10 +446,7 @@ bool TfrmPattern::LoadPattern() {
 // Only the page's bytes are read, whatever the file's size: the time to the first page
 // does not grow with the file, nor does the memory held.
 bool TfrmPattern::ReadPage() {
-    QElapsedTimer reading;
-    reading.start();
     const PageStatus status = PatternData.ReadPage(PatternPage, std::int64_t{Layout.gridCols} * Layout.gridRows);
-    pageReadMs += reading.elapsed();
     pageData = PatternData.Page();
     if (status == PageStatus::Ok) return true;
     // Nothing is drawn, and the next build opens the file again, as after a failed load.
@@ -509,7 +517,7 @@ void TfrmPattern::RunCellLoop(const PaletteTable& palette) {
 void TfrmPattern::FinishBuild() {
     const QLocale locale;
     BuildReport report;
-    report.elapsedMs = pageReadMs + RunStartTick.elapsed();  // the page read and the drawing
+    report.elapsedMs = PatternData.ReadMs() + RunStartTick.elapsed();  // the page read and the drawing
     report.paneWidth = PaintBox1->width();
     report.paneHeight = PaintBox1->height();
     report.gridCols = Layout.gridCols;
@@ -523,8 +531,8 @@ void TfrmPattern::FinishBuild() {
     DrawPattern();
     lblPage->setText(PageLabel(report.paneWidth, report.paneHeight, Layout.cellSize, PatternPage, PatternSize));
     lblPage->adjustSize();
-    outlinedOffset = std::exchange(pendingOutline, std::nullopt);
-    if (outlinedOffset) PaintBox1->update();
+    links.TakeOutline();
+    if (links.Outlined()) PaintBox1->update();
     TellPageShown();
     SetPaintBox1Hint(PaintBox1Hint, true);
     RadioGroup1->setEnabled(true);
@@ -543,6 +551,7 @@ void TfrmPattern::EndBuild() {
         releaseAfterBuild = false;
         ReleasePatternData();
     }
+    if (buildDepth == 0 && choiceDuringBuild) ShowNothing();  // the build was of the file chosen before
 }
 
 // ---- paging ----
@@ -585,7 +594,7 @@ void TfrmPattern::GoToOffsetKeyPress() {
                 QMessageBox::Warning);
         return;
     }
-    pendingOutline = entry.offset;  // so the eye finds it among two million cells
+    links.AskOutline(entry.offset);  // so the eye finds it among two million cells
     GoToPage(Paging.Holding(entry.offset));  // always: the user asked for this page, shown or not
 }
 
@@ -604,18 +613,12 @@ void TfrmPattern::PaintBox1MouseEnter() {
 
 void TfrmPattern::PaintBox1MouseLeave() {
     if (!PatternBusy) SetScreenCursor(Qt::ArrowCursor);
-    if (pointedValue >= 0) emit ViewEvents::Shared().CellValuePointed(pointedValue = -1);
+    links.PointedInPane(-1);
 }
 
-std::optional<TfrmPattern::ByteCell> TfrmPattern::ByteCellAt(QPoint position) const {
+std::optional<ByteCell> TfrmPattern::ByteCellAt(QPoint position) const {
     if (!PatternLoaded || !PatternDrawn) return std::nullopt;
-    const std::optional<HoverCell> cell = CellUnderMouse(position.x(), position.y(), Layout.cellSize,
-                                                         Layout.gridCols, Layout.gridRows, PatternPage, PatternSize);
-    if (!cell) return std::nullopt;
-    // A file that shrank after it was measured has no byte there: that counts as past its end.
-    const std::optional<std::uint8_t> value = PatternData.ByteAt(cell->offset);
-    if (!value) return std::nullopt;
-    return ByteCell{*cell, *value};
+    return HoverReadout::CellAt(position.x(), position.y(), Layout, PatternPage, PatternSize, PatternData);
 }
 
 void TfrmPattern::PaintBox1MouseMove(QPoint position) {
@@ -624,21 +627,13 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     SetPaintBox1Hint(PaintBox1Hint, false);
     SetScreenCursor(Qt::CrossCursor);
     const std::optional<ByteCell> under = ByteCellAt(position);
-    const int value = under ? under->value : -1;
-    if (value != pointedValue) emit ViewEvents::Shared().CellValuePointed(pointedValue = value);
+    links.PointedInPane(under ? under->value : -1);
     if (!under) {
         SetScreenCursor(Qt::ArrowCursor);
         return;
     }
-    HoverCol = under->cell.col;
-    HoverRow = under->cell.row;
-    HoverOffset = under->cell.offset;
-    HoverValue = under->value;
-    QString hint = HintText(HoverOffset, static_cast<std::uint8_t>(HoverValue), HoverCol, HoverRow,
-                            QLocale().groupSeparator());
-    if (colouring == CellColouring::Entropy && !pageEntropy.bytes.empty())
-        hint = WithEntropyLine(hint, WindowEntropyAt(pageEntropy.Context(), HoverOffset));
-    SetPaintBox1Hint(hint, true);
+    const PageEntropy* const entropy = colouring == CellColouring::Entropy ? &pageEntropy : nullptr;
+    SetPaintBox1Hint(hover.Point(*under, QLocale().groupSeparator(), entropy), true);
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,
                        QRect(position, QSize(1, 1)));

@@ -8,10 +8,12 @@
 #include "forms/save_dialog.h"
 #include "pattern/cell_colours.h"
 #include "pattern/hint_window.h"
+#include "pattern/hover_readout.h"
 #include "pattern/page_geometry.h"
+#include "pattern/page_links.h"
+#include "pattern/page_loader.h"
 #include "pattern/pager.h"
 #include "pattern/palettes.h"
-#include "pattern/pattern_source.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -52,7 +54,7 @@ public:
     [[nodiscard]] const QImage& Picture() const { return PatternBitmap; }
     [[nodiscard]] CellColouring Colouring() const { return colouring; }
     // The cell outlined until the next build (asked for by Ctrl+G or from another view).
-    [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return outlinedOffset; }
+    [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return links.Outlined(); }
 
     // Shows the window (if hidden) and builds the page that holds `offset`, as Ctrl+G
     // would, with that cell outlined.
@@ -102,7 +104,7 @@ private:
     [[nodiscard]] const PaletteTable& CellPalette() const;
     [[nodiscard]] std::span<const std::uint8_t> CellCodes(std::span<const std::uint8_t> page);
     // The page drawn, painted again from its bytes in memory (no file read); with
-    // `dimValue`, every cell of another value dimmed.
+    // a value the graph points at, every cell of another value dimmed.
     void RedrawPage();
     // The main window's pointer is on the bar of `value` (-1: it left the graph).
     void GraphValuePointed(int value);
@@ -128,31 +130,29 @@ private:
     void ReleasePatternData();
     // Lets go of bytes loaded before a file was chosen in the main window, as hiding does.
     void FollowFileChoice();
+    // Another file was chosen (the Document tells): nothing of the old one is shown from
+    // now on. A running build is stopped, and the window goes empty when it has ended.
+    void FileChosen();
+    // The state after FormCreate, for the file now chosen: no picture, no page label, no
+    // bytes, no paging learnt; the caption names the file while the window is shown.
+    void ShowNothing();
     // One build, from discarding the old picture to the final caption.
     void BuildPage();
     // The cell under `position` and its byte, while a drawn page and its bytes are there.
-    struct ByteCell {
-        HoverCell cell;
-        std::uint8_t value = 0;
-    };
     [[nodiscard]] std::optional<ByteCell> ByteCellAt(QPoint position) const;
 
     // Pattern-view state.
     QString PatternCaption;
     QString PatternFileName;
     bool PatternLoaded = false;
-    PatternSource PatternData;
+    PageLoader PatternData;
     std::string PatternPath;        // the file whose bytes are loaded, or were drawn last
-    std::uint64_t loadedChoice = 0; // FileChoices when they were loaded
     std::span<const std::uint8_t> pageData;  // the bytes of the page being drawn
     std::span<const std::uint8_t> pageCells; // what its cells are painted from
     CellColouring colouring = CellColouring::Value;
     // By local entropy: the page's levels with the bytes its windows reach.
     PageEntropy pageEntropy;
     std::int64_t levelsPage = -1;  // the page they are of; -1 for none
-    std::optional<std::uint8_t> dimValue;  // the value the graph points at, while it does
-    int pointedValue = -1;                  // the value of the cell under the pointer, told to the graph
-    std::int64_t pageReadMs = 0;             // the time its bytes took to read, this build
     std::int64_t PatternSize = 0;
     // The page's geometry: its cellSize is the size the last build used (between reading
     // the cell-size list and the geometry step, the size asked for, 0 for auto).
@@ -170,10 +170,7 @@ private:
     QImage LegendBitmap;
 
     // The read-out of the cell under the mouse.
-    int HoverCol = 0;
-    int HoverRow = 0;
-    std::int64_t HoverOffset = 0;
-    int HoverValue = 0;
+    HoverReadout hover;
     QString PaintBox1Hint;  // CR LF lines, as the logic makes them
     bool PaintBox1ShowHint = true;
 
@@ -183,13 +180,13 @@ private:
     bool releaseAfterBuild = false;
     // Paging stopped the running build; the page asked for is built as soon as it has ended.
     bool pageAskedDuringBuild = false;
+    // Another file was chosen during the running build: the window goes empty when it ends.
+    bool choiceDuringBuild = false;
 
-    // The cell to outline once the build under way has ended, and the one outlined.
-    std::optional<std::int64_t> pendingOutline;
-    std::optional<std::int64_t> outlinedOffset;
-    void DrawOutline(QPainter& painter) const;
+    // The page told to the other views, its outline, its dimming, the value pointed at.
+    PageLinks links;
     // Tells the other views which bytes the pane shows (none when nothing is drawn).
-    void TellPageShown() const;
+    void TellPageShown();
 
     // The offset of the byte under the pointer when the pane's menu was opened, if any.
     std::optional<std::int64_t> menuOffset;

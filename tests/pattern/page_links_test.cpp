@@ -1,0 +1,95 @@
+#include "pattern/page_links.h"
+
+#include "document/view_events.h"
+
+#include <QList>
+#include <QSignalSpy>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+using Range = std::pair<std::int64_t, std::int64_t>;
+Range Told(const QList<QVariant>& arguments) { return {arguments.at(0).toLongLong(), arguments.at(1).toLongLong()}; }
+
+TEST(PageLinks, OnlyThePageOfTheChoiceInWorkIsDimmed) {
+    PageLinks links;
+    EXPECT_FALSE(links.PointedInGraph(7, 1)) << "nothing drawn";
+    links.Shown(0, 100, 1);
+    struct Step { int value; std::uint64_t choice; bool redraw; std::optional<std::uint8_t> dim; const char* why; };
+    const Step steps[] = {
+        {7, 1, true, 7, "the page's own file"},
+        {7, 1, false, 7, "the same value again"},
+        {300, 1, true, std::nullopt, "no value"},
+        {9, 2, false, std::nullopt, "the graph of a file chosen since"},
+        {-1, 1, false, std::nullopt, "the graph left, nothing dimmed"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        EXPECT_EQ(links.PointedInGraph(s.value, s.choice), s.redraw);
+        EXPECT_EQ(links.DimValue(), s.dim);
+    }
+}
+
+TEST(PageLinks, ForgettingDropsEveryMarkAndTellsTheOtherViews) {
+    PageLinks links;
+    QSignalSpy pages(&ViewEvents::Shared(), &ViewEvents::PageShown);
+    QSignalSpy cells(&ViewEvents::Shared(), &ViewEvents::CellValuePointed);
+    links.AskOutline(42);
+    links.Shown(0, 100, 1);
+    links.TakeOutline();
+    ASSERT_TRUE(links.PointedInGraph(5, 1));
+    links.PointedInPane(5);
+    links.PointedInPane(5);
+    EXPECT_EQ(cells.count(), 1) << "told of changes only";
+    EXPECT_EQ(Told(pages.takeFirst()), Range(0, 100));
+
+    links.Forget();
+    EXPECT_FALSE(links.Outlined());
+    EXPECT_FALSE(links.DimValue());
+    EXPECT_FALSE(links.ShowsChoice(1));
+    EXPECT_FALSE(links.PointedInGraph(5, 1)) << "no page left to dim";
+    ASSERT_EQ(pages.count(), 1);
+    EXPECT_EQ(Told(pages.takeFirst()), Range(0, 0));
+    ASSERT_EQ(cells.count(), 2);
+    EXPECT_EQ(cells.last().front().toInt(), -1) << "the pointer is on no cell of a page";
+}
+
+TEST(PageLinks, TheOutlineWaitsForTheBuildsEndAndGoesWithTheNext) {
+    PageLinks links;
+    links.AskOutline(42);
+    EXPECT_FALSE(links.Outlined()) << "during the build";
+    links.TakeOutline();
+    EXPECT_EQ(links.Outlined(), 42);
+    links.DropOutline();
+    links.TakeOutline();
+    EXPECT_FALSE(links.Outlined()) << "a build asked for none";
+}
+
+TEST(PageLinks, TheRingSurroundsTheCellOnThePage) {
+    PageLayout layout;
+    layout.cellSize = 20;
+    layout.gridCols = 10;
+    layout.gridRows = 5;
+    struct Case { std::int64_t offset; std::optional<QRect> ring; const char* why; };
+    const Case cases[] = {
+        {1000, QRect(-3, -3, 25, 25), "the first cell: three pixels round it"},
+        {1013, QRect(57, 17, 25, 25), "column 3, row 1"},
+        {1049, QRect(177, 77, 25, 25), "the last cell"},
+        {1050, std::nullopt, "after the page"},
+        {999, std::nullopt, "before the page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(PageLinks::OutlineRing(layout, 1000, c.offset), c.ring);
+    }
+    layout.cellSize = 1;
+    layout.gridCols = 100;
+    EXPECT_EQ(PageLinks::OutlineRing(layout, 0, 0), QRect(-5, -5, 10, 10)) << "a one-pixel cell: a dozen across";
+}
+
+}  // namespace
