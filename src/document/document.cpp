@@ -10,15 +10,53 @@ Document& Document::Shared() {
 
 const std::string& Document::Path() const { return CurrentFile; }
 
-std::int64_t Document::Size() const { return CurrentSize; }
-
 std::uint64_t Document::Choice() const { return FileChoices; }
 
-void Document::Choose(const std::string& path, std::int64_t size) {
+void Document::Choose(const std::string& path, std::int64_t fileSize) {
     CurrentFile = path;
-    CurrentSize = size;
+    CurrentSize = fileSize;
+    size = fileSize;
     ++FileChoices;
     PatternPage = 0;
     selection = {};
+    focus.reset();
+    pinned = false;
     emit ViewEvents::Shared().FileChosen();
+}
+
+void Document::Take(const std::string& path, std::int64_t fileSize) {
+    CurrentFile = path;
+    size = fileSize;
+    selection = {};
+    focus.reset();
+    pinned = false;
+}
+
+void Document::Select(ByteRange range) {
+    const ByteRange clamped = range.ClampedTo(size);
+    const ByteRange wanted = clamped.Empty() ? ByteRange{} : clamped;
+    if (wanted == selection) return;
+    selection = wanted;
+    emit ViewEvents::Shared().SelectionChanged();
+}
+
+void Document::PointAt(std::int64_t offset) {
+    if (pinned || offset < 0 || offset >= size || focus == offset) return;
+    focus = offset;
+    emit ViewEvents::Shared().FocusMoved(offset);
+}
+
+void Document::SetFocus(std::int64_t offset, bool pin) {
+    if (offset < 0 || offset >= size) return;
+    pinned = pin;
+    if (focus == offset) return;
+    focus = offset;
+    emit ViewEvents::Shared().FocusMoved(offset);
+}
+
+void Document::Reset() {
+    size = 0;
+    selection = {};
+    focus.reset();
+    pinned = false;
 }

@@ -32,4 +32,8 @@ signals:
     void CellValuePointed(int value);
     // Another file was chosen (Document::Choose): whatever was made of the last one is stale.
     void FileChosen();
+    // The byte in focus moved (Document::Focus).
+    void FocusMoved(std::int64_t offset);
+    // The selection changed (Document::Selection); empty when it was cleared.
+    void SelectionChanged();
 };
