@@ -1,18 +1,20 @@
 #pragma once
 // The main window: choosing the file (in the dialog or by dropping it on the window),
 // counting its byte values, the bar graph with its context menu and the read-out under
-// the mouse.
+// the mouse. The window reads its controls and shows results; the chooser, the live count,
+// the graph's picture and the value finder are its own small collaborators.
 
 #include "forms/main_form.h"
 #include "forms/open_dialog.h"
 #include "forms/save_dialog.h"
 #include "engine/byte_count.h"
+#include "main/count_fill.h"
+#include "main/file_chooser.h"
+#include "main/graph_picture.h"
+#include "main/value_finder.h"
 
-#include <QImage>
 #include <QString>
 #include <QWidget>
-
-#include <array>
 
 #include <cstdint>
 #include <string>
@@ -72,50 +74,38 @@ private:
     void mnuSaveGraphClick(QObject* sender);
 
     void DrawGraph();
-    void DrawPaintBox(QPainter& painter);
     // Beyond the designed window: the bar of the value the pattern pane's pointer is on,
     // marked above the graph; a double click goes to the next byte of the value clicked.
-    void DrawValueMarker(QPainter& painter) const;
     void PaintBoxDoubleClick(QPoint position, QPoint global);
     void EraseGraph();
     void UpdateGraphMenu();
-    // What the paint box shows: the panel colour with the graph copied 2 pixels in.
-    [[nodiscard]] QImage PaintBoxImage() const;
-    // Writes PaintBoxImage() as a PNG file at `path`; returns why that failed, empty on success.
-    [[nodiscard]] QString SaveGraph(const QString& path) const;
-    [[nodiscard]] SaveRequest GraphSaveRequest() const;
 
     [[nodiscard]] Exclusions ReadExclusions() const;
     // Counts CurrentFile on other threads while this one keeps the windows painted and
     // the file-name bar filled with the progress; Escape cancels.
     [[nodiscard]] CountResult CountCurrentFile(const Exclusions& excluded);
-    void ShowCountProgress(int fillWidth);
-    void PaintCountProgress();
-    [[nodiscard]] OpenRequest DialogRequest() const;
-    // The open dialog's part of "Open File": the chosen path, empty when cancelled.
-    [[nodiscard]] QByteArray AskForFile();
     // Everything after the dialog, shared with a drop: the existence check with its box,
     // then the file becomes the one in work.
     void OpenChosenFile(const std::string& path);
+    // The controls that wait for a file: usable once one is chosen.
+    void EnableFileControls();
     void ConnectHandlers();
 
     ByteHistogram ByteCount{};
     std::int64_t MaxCount = 0;
     bool CountsValid = false;
-    QImage GraphBitmap;
-    bool GraphDrawn = false;
+    GraphPicture graph;
     // The graph shown is of the file in work: false from the choice of a file until its
     // first count succeeds, so the menu never saves another file's graph under its name.
     bool graphOfCurrentFile = false;
-    bool counting = false;  // "Analyze !" waits for its count
-    int progressFill = 0;   // pixels of the file-name bar filled by the count's progress
+    bool counting = false;  // "Analyze !" waits for its count, or a double click for its search
 
-    QString lastChosenFolder;  // where the next dialog starts when no command-line folder is set
-    QString lastFilter;        // the file type chosen in the dialog, for the window's life (never stored)
+    FileChooser chooser;
+    CountFill countFill;
+    ValueFinder finder;
     bool centred = false;
 
     // The links to the pattern view.
-    int graphPointed = -1;   // the value under the pointer, told to the pattern view
-    int markedValue = -1;    // the value of the pattern cell under its pointer
-    std::array<std::int64_t, 256> lastFound{};  // per value, the offset a double click found last; -1 none
+    int graphPointed = -1;  // the value under the pointer, told to the pattern view
+    int markedValue = -1;   // the value of the pattern cell under its pointer
 };

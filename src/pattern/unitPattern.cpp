@@ -10,6 +10,7 @@
 #include "core/text_format.h"
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
+#include "forms/save_picture.h"
 #include "forms/screen_cursor.h"
 #include "pattern/page_jump.h"
 #include "pattern/page_render.h"
@@ -663,16 +664,14 @@ void TfrmPattern::CopyOffsetClick() {
 void TfrmPattern::SavePageClick() {
     if (BuildRunning() || !PatternDrawn || PatternBitmap.isNull() || !chooseSaveFile) return;
     const QImage page = PatternBitmap;  // the page shown when asked
-    const SaveRequest request{
-        QStringLiteral("Save page as PNG"),
-        PathToText(FolderPart(PatternPath)) + PagePictureName(PatternFileName, PatternPage),
-        QStringLiteral("PNG pictures (*.png);;All files (*)"), QStringLiteral("png")};
-    const QString path = chooseSaveFile(this, request);
-    if (path.isEmpty()) return;
-    SetScreenCursor(Qt::WaitCursor);
-    const std::optional<std::string> failure = SavePng(page, QFile::encodeName(path).toStdString());
-    SetScreenCursor(Qt::ArrowCursor);  // back before any box
-    if (failure)
-        ShowBox(SavePageError(QDir::toNativeSeparators(path), QString::fromLocal8Bit(*failure)), ErrorCaption,
-                QMessageBox::Critical);
+    SavePicture(this, chooseSaveFile,
+                {{QStringLiteral("Save page as PNG"),
+                  PathToText(FolderPart(PatternPath)) + PagePictureName(PatternFileName, PatternPage),
+                  QStringLiteral("PNG pictures (*.png);;All files (*)"), QStringLiteral("png")},
+                 [&page] { return page; },
+                 [](const QString& path, const QString& problem) {
+                     return SavePageError(QDir::toNativeSeparators(path), problem);
+                 },
+                 ErrorCaption,
+                 true});
 }

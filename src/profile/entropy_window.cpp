@@ -1,5 +1,6 @@
 #include "profile/entropy_window.h"
 
+#include "document/document.h"
 #include "document/shared_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
@@ -36,14 +37,14 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     progress->setRange(0, 1000);
     progress->setTextVisible(false);
     progress->hide();
-    poll.setInterval(PollInterval);
-    connect(&poll, &QTimer::timeout, this, &TfrmEntropyProfile::TakeBlocks);
     if (!frmEntropyProfile) frmEntropyProfile = this;
     ViewEvents& events = ViewEvents::Shared();
     ViewRequests& requests = ViewRequests::Shared();
     connect(&events, &ViewEvents::PageShown, this, &TfrmEntropyProfile::SetPageBand);
-    // Another file: a profile in the making stops at once; a window on screen shows the new one.
+    // Another file: a profile in the making stops at once; a window on screen shows the new
+    // one, with no page until the pattern window tells one of it.
     connect(&events, &ViewEvents::FileChosen, this, [this] {
+        SetPageBand(0, 0);
         if (isVisible()) ShowFile(CurrentFile);
         else Forget();
     });
@@ -66,9 +67,6 @@ void TfrmEntropyProfile::ShowFile(const std::string& file) {
     if (file != path || (blocks.empty() && !Running())) {
         Stop();
         path = file;
-        const ByteRange shown = ViewEvents::Shared().ShownPage();
-        bandStart = shown.start;
-        bandEnd = shown.end;
         setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
         Start();
     }
@@ -88,68 +86,64 @@ void TfrmEntropyProfile::Forget() {
 void TfrmEntropyProfile::SetPageBand(std::int64_t start, std::int64_t end) {
     bandStart = start;
     bandEnd = end;
+    bandChoice = Document::Shared().Choice();
     update();
+}
+
+std::pair<std::int64_t, std::int64_t> TfrmEntropyProfile::PageBand() const {
+    if (bandChoice != Document::Shared().Choice()) return {0, 0};
+    return {bandStart, bandEnd};
 }
 
 void TfrmEntropyProfile::Start() {
     blocks.clear();
-    incoming.clear();
+    std::ignore = incoming.Take();
     plot = QImage();
     readFailed = false;
     ReadOnlyFile file;
     fileSize = file.Open(path) ? file.Size() : 0;
     file.Close();
     blockSize = DefaultEntropyBlock(fileSize);
-    cancel = false;
-    finished = false;
     progress->setValue(0);
     progress->show();
     progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
-    worker = std::thread([this, file = path] {
-        const ProfileResult result = ProfileFile(
-            file, blockSize,
-            [this](const BlockEntropy& block) {
-                const std::lock_guard lock(incomingLock);
-                incoming.push_back(block);
-            },
-            &cancel);
-        status = static_cast<int>(result.status);
-        finished = true;
-    });
-    poll.start();
+    runner.Start({[this, file = path, size = blockSize, total = fileSize](JobControl& control) {
+                     control.total = total;
+                     status = ProfileFile(
+                                  file, size,
+                                  [this, &control](const BlockEntropy& block) {
+                                      incoming.Put(block);
+                                      control.done = block.offset + block.size;
+                                  },
+                                  &control.cancel)
+                                  .status;
+                 }},
+                 PollInterval, [this](JobProgress made) { TakeBlocks(made); }, [this] { Finish(); });
     update();
 }
 
 void TfrmEntropyProfile::Stop() {
-    poll.stop();
-    if (!worker.joinable()) return;
-    cancel = true;
-    worker.join();
+    if (!runner.Running()) return;
+    runner.Stop();
     progress->hide();
 }
 
-// On the GUI thread: what the worker found since the last look, and its end.
-void TfrmEntropyProfile::TakeBlocks() {
-    // Read before the blocks are taken: blocks the worker adds after this look are taken at
-    // the next one, and once it has finished it adds none.
-    const bool done = finished;
-    {
-        const std::lock_guard lock(incomingLock);
-        if (!incoming.empty()) {
-            blocks.insert(blocks.end(), incoming.begin(), incoming.end());
-            incoming.clear();
-            plot = QImage();
-        }
-    }
-    if (!blocks.empty() && fileSize > 0)
-        progress->setValue(static_cast<int>((blocks.back().offset + blocks.back().size) * 1000 / fileSize));
-    if (done) {
-        worker.join();
-        poll.stop();
-        progress->hide();
-        readFailed = static_cast<ProfileStatus>(status.load()) != ProfileStatus::Ok;
+// On the GUI thread: what the job made since the last look.
+void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
+    const std::vector<BlockEntropy> taken = incoming.Take();
+    if (!taken.empty()) {
+        blocks.insert(blocks.end(), taken.begin(), taken.end());
         plot = QImage();
     }
+    if (!blocks.empty() && fileSize > 0) progress->setValue(static_cast<int>(made.done * 1000 / fileSize));
+    update();
+}
+
+// The job's end: every block has been taken.
+void TfrmEntropyProfile::Finish() {
+    progress->hide();
+    readFailed = status != ProfileStatus::Ok;
+    plot = QImage();
     update();
 }
 
@@ -161,6 +155,7 @@ void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, plot);
     const PlotGeometry geometry = Geometry();
+    const auto [bandStart, bandEnd] = PageBand();
     if (bandEnd > bandStart && fileSize > 0 && bandStart < fileSize) {
         const int left = geometry.XOfOffset(bandStart);
         const int right = geometry.XOfOffset(std::min(bandEnd, fileSize) - 1);

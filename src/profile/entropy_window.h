@@ -5,16 +5,14 @@
 
 #include "profile/entropy_plot.h"
 #include "engine/entropy_profile.h"
+#include "forms/job_inbox.h"
+#include "forms/runner.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,14 +29,16 @@ public:
     void ShowFile(const std::string& path);
     // Stops a profile in the making at once (another file was chosen); what it made is dropped.
     void Forget();
-    // The bytes [start, end) of the page the pattern window shows; end <= start: none.
+    // The bytes [start, end) of the page the pattern window shows of the file chosen now;
+    // end <= start: none.
     void SetPageBand(std::int64_t start, std::int64_t end);
 
-    [[nodiscard]] bool Running() const { return worker.joinable(); }
+    [[nodiscard]] bool Running() const { return runner.Running(); }
     [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
     [[nodiscard]] const std::string& File() const { return path; }
-    // The pattern page shown as a band: [first, second), empty when none.
-    [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const { return {bandStart, bandEnd}; }
+    // The pattern page shown as a band: [first, second), empty when none. A page told
+    // before the latest choice of a file is another file's: none.
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const;
     // Where in the window the plot's picture sits (above the progress bar while it shows).
     [[nodiscard]] QRect PlotRect() const;
 
@@ -56,12 +56,12 @@ protected:
 private:
     void Start();
     void Stop();
-    void TakeBlocks();
+    void TakeBlocks(JobProgress progress);
+    void Finish();
     // The plot's areas and offsets at the window's present size.
     [[nodiscard]] PlotGeometry Geometry() const;
 
     QProgressBar* progress;
-    QTimer poll;
     std::string path;
     std::int64_t fileSize = 0;
     std::int64_t blockSize = 0;
@@ -70,12 +70,9 @@ private:
     QImage plot;  // made for the current size and blocks; null when it must be made again
     std::int64_t bandStart = 0;
     std::int64_t bandEnd = 0;
+    std::uint64_t bandChoice = 0;  // the choice of a file the band was told under
 
-    // Shared with the worker thread.
-    std::thread worker;
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> finished{false};
-    std::atomic<int> status{0};
-    std::mutex incomingLock;
-    std::vector<BlockEntropy> incoming;
+    Runner runner;
+    JobInbox<BlockEntropy> incoming;  // blocks made and not yet taken
+    ProfileStatus status = ProfileStatus::Ok;  // written by the job, read once it has ended
 };

@@ -4,6 +4,10 @@
 #include "profile/entropy_window.h"
 
 #include "core/text_format.h"
+#include "document/document.h"
+#include "document/shared_state.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
 #include "profile/entropy_plot.h"
 #include "support/odd_files.h"
 #include "support/temp_files.h"
@@ -110,6 +114,41 @@ TEST(EntropyWindow, ThePatternPageIsABand) {
     EXPECT_EQ(banded.pixel(geometry.XOfOffset(175000), y), plain.pixel(geometry.XOfOffset(175000), y));
     window.SetPageBand(0, 0);
     EXPECT_EQ(window.grab().toImage(), plain);
+}
+
+// The pattern window on a page of file A, the profile open, file B chosen: the profile of B
+// shows no band until a page of B is told, whether it was on screen or opened again later.
+TEST(EntropyWindow, APageOfTheFileChosenBeforeIsNoBand) {
+    FixtureDir dir;
+    const std::string a = dir.Write(QStringLiteral("a.bin"), QByteArray(200000, 'a'));
+    const std::string b = dir.Write(QStringLiteral("b.bin"), QByteArray(200000, 'b'));
+    struct Case { bool openAtChoice; const char* why; };
+    for (const Case c : {Case{true, "on screen at the choice"}, Case{false, "opened after the choice"}}) {
+        SCOPED_TRACE(c.why);
+        ResetSharedState();
+        TfrmEntropyProfile window;
+        window.resize(600, 300);
+        Document::Shared().Choose(a, 200000);
+        window.ShowFile(a);
+        emit ViewEvents::Shared().PageShown(100000, 150000);  // A's page 2
+        ASSERT_EQ(window.PageBand(), std::make_pair(std::int64_t{100000}, std::int64_t{150000}));
+        if (!c.openAtChoice) window.close();
+
+        Document::Shared().Choose(b, 200000);
+        if (!c.openAtChoice) emit ViewRequests::Shared().ProfileWanted();
+        EXPECT_EQ(window.File(), b);
+        EXPECT_EQ(window.PageBand(), std::make_pair(std::int64_t{0}, std::int64_t{0}));
+        WaitUntilDone(window);
+        const QImage plain = EntropyPlot(QStringLiteral("b.bin"), 200000, DefaultEntropyBlock(200000), window.Blocks(),
+                                         600, 300);
+        EXPECT_EQ(window.grab().toImage().convertToFormat(QImage::Format_RGB32), plain) << "no band drawn";
+
+        emit ViewEvents::Shared().PageShown(0, 50000);  // B's first page
+        EXPECT_EQ(window.PageBand(), std::make_pair(std::int64_t{0}, std::int64_t{50000}));
+        EXPECT_NE(window.grab().toImage().convertToFormat(QImage::Format_RGB32), plain);
+        window.close();
+    }
+    ResetSharedState();
 }
 
 TEST(EntropyWindow, TipText) {

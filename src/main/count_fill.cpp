@@ -1,0 +1,41 @@
+#include "main/count_fill.h"
+
+#include "forms/main_form.h"
+#include "main/count_progress.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QWidget>
+
+CountFill::CountFill(QWidget* label, const RectangleShape* bar) : label(label), bar(bar) {}
+
+// A count of many GiB takes seconds: the window must keep painting and answering the
+// window manager meanwhile, yet nothing may start a second count or change the state under
+// this one, so the user's input is dropped until it ends.
+CountResult CountFill::Count(const std::string& path, const Exclusions& excluded) {
+    CountControl control;  // the count's own cancel flag and counter
+    CountResult result;
+    QElapsedTimer clock;
+    clock.start();
+    runner.RunAndWait({[&, path](JobControl&) { result = CountFile(path, excluded, control); },
+                       [&control] { control.cancel = true; },
+                       [&control] { return JobProgress{control.bytesCounted.load(), control.size.load()}; }},
+                      ProgressTick, [&](JobProgress progress) {
+                          ShowFill(ProgressFillWidth(std::chrono::milliseconds(clock.elapsed()), progress.done,
+                                                     progress.total, label->width()));
+                      });
+    ShowFill(0);  // the label as designed, however the count ended
+    return result;
+}
+
+void CountFill::ShowFill(int fillWidth) {
+    if (fillWidth == progressFill) return;
+    progressFill = fillWidth;
+    label->update();
+}
+
+void CountFill::PaintFill() const {
+    if (progressFill <= 0) return;
+    QPainter painter(label);
+    painter.fillRect(0, 0, progressFill, label->height(), QColor(DarkerShade(bar->brushColor.rgb())));
+}
