@@ -15,10 +15,13 @@ quarvel_setup() {
     [ -z "$full" ] || [ "$full" = --full ] || { echo "setup.sh: unknown option $full" >&2; return 2; }
 
     # Building and running the program.
-    local program=(build-essential cmake pkg-config qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core)
+    local program=(build-essential cmake pkg-config qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core)
     # The test suite: GoogleTest; ent, whose figures the statistics are checked against; and the
     # tools the Debian package test runs (tests/packaging/package_test.sh).
     local suite=(libgtest-dev ent dpkg-dev desktop-file-utils appstream lintian)
+    # The tools whose output the signature scan is tested on (tests/engine/signature_scan_test.cpp).
+    suite+=(gzip xz-utils zstd bzip2 zip p7zip-full tar cpio e2fsprogs dosfstools squashfs-tools u-boot-tools
+            device-tree-compiler gdisk fdisk)
     local fuzz=(clang libclang-rt-14-dev)
     local memcheck=(valgrind)   # scripts/memcheck.sh
 

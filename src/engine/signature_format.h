@@ -1,0 +1,92 @@
+#pragma once
+// What the signature scan shares with the validators of each family of formats: the bytes
+// of the file under scan, read through bounded requests, and the table entry of a format.
+// Internal to the engine; callers use engine/signature_scan.h.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ReadOnlyFile;
+
+// The bytes a validator may look at: [0, End()) of the file (the scanned range's end), served
+// from the piece the scan holds when they lie in it, else read from the file. Headers are
+// untrusted, so every request is bounded: one read never exceeds MaxRead bytes.
+class Probe {
+public:
+    static constexpr std::int64_t MaxRead = std::int64_t{1} << 20;
+
+    Probe(const ReadOnlyFile& file, std::int64_t end, const std::atomic<bool>* cancel)
+        : file(&file), end(end), cancel(cancel) {}
+    void SetPiece(const std::uint8_t* data, std::int64_t start, std::int64_t length) {
+        piece = data;
+        pieceStart = start;
+        pieceLength = length;
+    }
+
+    [[nodiscard]] std::int64_t End() const { return end; }
+    [[nodiscard]] bool Has(std::int64_t offset, std::int64_t count) const {
+        return offset >= 0 && count >= 0 && offset <= end && count <= end - offset;
+    }
+    // Exactly `count` bytes at `offset`; empty when they are not all there (past the end, a
+    // failed read, more than MaxRead).
+    [[nodiscard]] std::vector<std::uint8_t> Read(std::int64_t offset, std::int64_t count) const;
+    // Up to `count` bytes at `offset`, fewer at the end.
+    [[nodiscard]] std::vector<std::uint8_t> ReadSome(std::int64_t offset, std::int64_t count) const;
+    // The first offset in [from, limit) where `needle` starts (wholly before `limit`).
+    [[nodiscard]] std::optional<std::int64_t> Find(std::int64_t from, std::int64_t limit, std::string_view needle) const;
+    // Long walks (inflating a stream, following thousands of members) stop when this says so.
+    [[nodiscard]] bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+
+private:
+    const ReadOnlyFile* file;
+    std::int64_t end;
+    const std::atomic<bool>* cancel;
+    const std::uint8_t* piece = nullptr;
+    std::int64_t pieceStart = 0;
+    std::int64_t pieceLength = 0;
+};
+
+// What a validator found at an offset.
+struct Found {
+    std::string type;                  // when the header names the variant ("ext4"); else the table's
+    std::optional<std::int64_t> size;  // none when the format does not tell it
+    int confidence = 100;              // 0-100
+    std::string description;
+    bool truncated = false;            // the header holds, but the file ends inside the format
+    // Offsets of the format's own inner headers (a tar's member headers, a zip's later local
+    // headers), which would otherwise be reported again as archives of the same type.
+    std::vector<std::int64_t> members;
+};
+
+using Validator = std::optional<Found> (*)(const Probe& probe, std::int64_t offset);
+
+struct SignatureFormat {
+    const char* type;          // short name: "gzip", "elf"
+    std::string_view magic;    // at least two bytes
+    std::int64_t magicAt;      // where the magic lies from the start of the format
+    Validator validate;
+};
+
+// One table per family; the scan joins them.
+[[nodiscard]] std::span<const SignatureFormat> ArchiveFormats();
+[[nodiscard]] std::span<const SignatureFormat> MediaFormats();
+[[nodiscard]] std::span<const SignatureFormat> ExecutableFormats();
+[[nodiscard]] std::span<const SignatureFormat> DiskFormats();
+
+// Readers of the fields of untrusted headers; a read past `bytes` gives 0.
+[[nodiscard]] std::uint64_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width);
+[[nodiscard]] std::uint64_t Be(std::span<const std::uint8_t> bytes, std::size_t at, int width);
+[[nodiscard]] std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+// Printable text from a fixed field: up to the first NUL, other control bytes dropped,
+// trailing spaces trimmed.
+[[nodiscard]] std::string FieldText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t length);
+// "1.5 MiB"-style size for descriptions.
+[[nodiscard]] std::string SizeText(std::int64_t bytes);
+// The end of `start + size`, clamped to what the probe can show; sets `found.truncated` when
+// the format claims more than that.
+void SetExtent(Found& found, const Probe& probe, std::int64_t start, std::int64_t size);

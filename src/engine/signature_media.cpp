@@ -1,0 +1,199 @@
+// Pictures and documents: PNG, JPEG, GIF, PDF.
+
+#include "engine/signature_format.h"
+
+#include <cstring>
+
+namespace {
+
+bool ChunkTypeValid(std::span<const std::uint8_t> type) {
+    for (const std::uint8_t c : type)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+// IHDR's CRC proves the header; the size comes from walking the chunks to IEND.
+std::optional<Found> Png(const Probe& probe, std::int64_t offset) {
+    const std::vector<std::uint8_t> head = probe.Read(offset, 33);
+    if (head.empty() || Be(head, 8, 4) != 13 || std::memcmp(head.data() + 12, "IHDR", 4) != 0 ||
+        Be(head, 29, 4) != Crc32({head.data() + 12, 17}))
+        return std::nullopt;
+    const std::uint64_t width = Be(head, 16, 4), height = Be(head, 20, 4);
+    if (width == 0 || height == 0) return std::nullopt;
+    Found found;
+    found.description = std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(head[24]) + "-bit";
+    for (std::int64_t pos = offset + 33; !probe.Cancelled();) {
+        const std::vector<std::uint8_t> chunk = probe.Read(pos, 8);
+        if (chunk.empty()) {
+            found.truncated = true;
+            found.size = probe.End() - offset;
+            return found;
+        }
+        const std::uint64_t length = Be(chunk, 0, 4);
+        if (length > 0x7FFFFFFF || !ChunkTypeValid({chunk.data() + 4, 4})) {
+            found.confidence = 50;
+            found.size = pos - offset;
+            found.description += ", damaged chunk";
+            return found;
+        }
+        pos += 12 + static_cast<std::int64_t>(length);
+        if (std::memcmp(chunk.data() + 4, "IEND", 4) == 0) {
+            SetExtent(found, probe, offset, pos - offset);
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+bool JpegMarkerStartsSegment(std::uint8_t marker) {
+    return (marker >= 0xC0 && marker <= 0xCF && marker != 0xC8) || marker == 0xDB || marker == 0xDD ||
+           (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDA || marker == 0xDC;
+}
+
+// Segments with lengths up to the scan, then the entropy-coded data (where FF is followed by
+// 00 or a restart marker) up to EOI.
+std::optional<Found> Jpeg(const Probe& probe, std::int64_t offset) {
+    std::int64_t pos = offset + 2;
+    Found found;
+    bool frame = false, scanned = false;
+    for (int segments = 0; !probe.Cancelled(); ++segments) {
+        const std::vector<std::uint8_t> marker = probe.Read(pos, 4);
+        if (marker.empty()) break;
+        if (marker[0] != 0xFF) return std::nullopt;
+        if (marker[1] == 0xD9 && scanned) {
+            SetExtent(found, probe, offset, pos + 2 - offset);
+            found.description = frame ? "baseline or progressive frame" : "no frame header";
+            return found;
+        }
+        if (!JpegMarkerStartsSegment(marker[1]) || Be(marker, 2, 2) < 2) return std::nullopt;
+        if (marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 && marker[1] != 0xCC) {
+            const std::vector<std::uint8_t> sof = probe.Read(pos + 4, 5);
+            if (!sof.empty() && found.description.empty())
+                found.description = std::to_string(Be(sof, 3, 2)) + " x " + std::to_string(Be(sof, 1, 2));
+            frame = true;
+        }
+        pos += 2 + static_cast<std::int64_t>(Be(marker, 2, 2));
+        if (marker[1] != 0xDA) continue;
+        if (!frame) return std::nullopt;
+        scanned = true;
+        // Entropy-coded data: runs to the first marker that is not a stuffed byte or a restart.
+        for (;;) {
+            const auto ff = probe.Find(pos, probe.End(), "\xFF");
+            if (!ff) {
+                pos = probe.End();
+                break;
+            }
+            const std::vector<std::uint8_t> next = probe.Read(*ff + 1, 1);
+            if (next.empty()) {
+                pos = probe.End();
+                break;
+            }
+            pos = *ff;
+            if (next[0] != 0x00 && !(next[0] >= 0xD0 && next[0] <= 0xD7) && next[0] != 0xFF) break;
+            pos = *ff + (next[0] == 0xFF ? 1 : 2);
+        }
+    }
+    if (!scanned) return std::nullopt;
+    found.truncated = true;
+    found.size = probe.End() - offset;
+    return found;
+}
+
+// Blocks of sub-blocks up to the trailer; returns the offset after the sub-blocks at `pos`.
+std::optional<std::int64_t> SkipSubBlocks(const Probe& probe, std::int64_t pos) {
+    while (!probe.Cancelled()) {
+        const std::vector<std::uint8_t> length = probe.Read(pos, 1);
+        if (length.empty()) return std::nullopt;
+        pos += 1 + length[0];
+        if (length[0] == 0) return pos;
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> Gif(const Probe& probe, std::int64_t offset) {
+    const std::vector<std::uint8_t> head = probe.Read(offset, 13);
+    if (head.empty() || (head[4] != '7' && head[4] != '9') || head[5] != 'a') return std::nullopt;
+    const std::uint64_t width = Le(head, 6, 2), height = Le(head, 8, 2);
+    if (width == 0 || height == 0) return std::nullopt;
+    std::int64_t pos = offset + 13 + ((head[10] & 0x80) ? 3 * (std::int64_t{2} << (head[10] & 7)) : 0);
+    Found found;
+    found.description = std::to_string(width) + " x " + std::to_string(height);
+    int images = 0;
+    while (!probe.Cancelled()) {
+        const std::vector<std::uint8_t> block = probe.Read(pos, 10);
+        const std::vector<std::uint8_t> one = probe.Read(pos, 1);
+        if (one.empty()) break;
+        if (one[0] == 0x3B) {
+            if (images == 0) return std::nullopt;
+            found.size = pos + 1 - offset;
+            found.description += ", " + std::to_string(images) + (images == 1 ? " image" : " images");
+            return found;
+        }
+        std::optional<std::int64_t> next;
+        if (one[0] == 0x21) {
+            next = SkipSubBlocks(probe, pos + 2);
+        } else if (one[0] == 0x2C && !block.empty()) {
+            const std::int64_t table = (block[9] & 0x80) ? 3 * (std::int64_t{2} << (block[9] & 7)) : 0;
+            const std::vector<std::uint8_t> codeSize = probe.Read(pos + 10 + table, 1);
+            if (!codeSize.empty() && (codeSize[0] < 2 || codeSize[0] > 11)) return std::nullopt;
+            next = SkipSubBlocks(probe, pos + 11 + table);
+            ++images;
+        } else if (block.empty() && one[0] == 0x2C) {
+            break;
+        } else {
+            return std::nullopt;
+        }
+        if (!next) break;
+        pos = *next;
+    }
+    found.truncated = true;
+    found.size = probe.End() - offset;
+    return found;
+}
+
+// A PDF ends at its last "%%EOF"; incremental updates add more after the first.
+std::optional<Found> Pdf(const Probe& probe, std::int64_t offset) {
+    const std::vector<std::uint8_t> head = probe.Read(offset, 9);
+    if (head.empty() || head[5] < '1' || head[5] > '2' || head[6] != '.' || head[7] < '0' || head[7] > '9' ||
+        (head[8] != '\r' && head[8] != '\n' && head[8] != ' '))
+        return std::nullopt;
+    Found found;
+    found.description = "version " + std::string(head.begin() + 5, head.begin() + 8);
+    std::optional<std::int64_t> end;
+    for (std::int64_t from = offset + 8; !probe.Cancelled();) {
+        const auto eof = probe.Find(from, probe.End(), "%%EOF");
+        if (!eof) break;
+        std::int64_t after = *eof + 5;
+        std::vector<std::uint8_t> tail = probe.ReadSome(after, 64);
+        std::size_t i = 0;
+        while (i < tail.size() && (tail[i] == '\r' || tail[i] == '\n')) ++i;
+        end = after + static_cast<std::int64_t>(i);
+        // An update goes on with an object, a cross-reference table or its stream.
+        std::size_t j = i;
+        while (j < tail.size() && (tail[j] == ' ' || tail[j] == '\t' || tail[j] == '\r' || tail[j] == '\n')) ++j;
+        const bool more = j < tail.size() && ((tail[j] >= '0' && tail[j] <= '9') || tail[j] == 'x');
+        if (!more) break;
+        from = after;
+    }
+    if (!end) {
+        if (!probe.Find(offset, offset + 64 * 1024, " obj")) return std::nullopt;
+        found.truncated = true;
+        found.confidence = 60;
+        found.size = probe.End() - offset;
+        return found;
+    }
+    found.size = *end - offset;
+    return found;
+}
+
+using namespace std::string_view_literals;
+const SignatureFormat Formats[] = {
+    {"png", "\x89PNG\r\n\x1A\n"sv, 0, Png},
+    {"jpeg", "\xFF\xD8\xFF"sv, 0, Jpeg},
+    {"gif", "GIF8"sv, 0, Gif},
+    {"pdf", "%PDF-"sv, 0, Pdf},
+};
+
+}  // namespace
+
+std::span<const SignatureFormat> MediaFormats() { return Formats; }

@@ -1,0 +1,200 @@
+#include "engine/signature_scan.h"
+
+#include "core/file_access.h"
+#include "engine/signature_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Large enough that a read costs little beside the scan, small enough to stay in cache.
+constexpr std::int64_t PieceBytes = std::int64_t{4} << 20;
+// Each piece is read with this much of the next, so most headers a validator reads lie in
+// the piece already; longer reads go to the file.
+constexpr std::int64_t OverlapBytes = std::int64_t{64} << 10;
+// A walk into nested formats deeper than this stops marking parents: hostile input can nest
+// without end, and memory must not follow it.
+constexpr std::size_t MaxDepth = 256;
+constexpr std::size_t MaxMembers = std::size_t{1} << 20;
+
+// The formats by the first two bytes of their magic, which the scan looks up at every byte:
+// a bit per two-byte value says whether any format starts so, and only then is the list read.
+class AnchorTable {
+public:
+    AnchorTable() {
+        for (const auto family : {ArchiveFormats(), MediaFormats(), ExecutableFormats(), DiskFormats()})
+            for (const SignatureFormat& format : family) {
+                const unsigned anchor = AnchorOf(reinterpret_cast<const std::uint8_t*>(format.magic.data()));
+                bits[anchor >> 6] |= std::uint64_t{1} << (anchor & 63);
+                formats.push_back({anchor, &format});
+                maxMagicAt = std::max(maxMagicAt, format.magicAt);
+            }
+    }
+    static unsigned AnchorOf(const std::uint8_t* at) { return unsigned{at[0]} | unsigned{at[1]} << 8; }
+    [[nodiscard]] bool Marked(unsigned anchor) const { return (bits[anchor >> 6] >> (anchor & 63)) & 1; }
+
+    std::array<std::uint64_t, 1024> bits{};
+    std::vector<std::pair<unsigned, const SignatureFormat*>> formats;
+    std::int64_t maxMagicAt = 0;
+};
+
+const AnchorTable& Anchors() {
+    static const AnchorTable table;
+    return table;
+}
+
+struct Pending {
+    SignatureHit hit;
+    std::vector<std::int64_t> members;
+};
+
+struct Open {
+    std::int64_t index;
+    std::int64_t end;
+    std::string type;
+    std::vector<std::int64_t> members;
+};
+
+// Hands hits on in offset order, marking each with the innermost earlier hit whose extent
+// holds it, and dropping the inner headers an archive already accounts for.
+class HitSink {
+public:
+    explicit HitSink(const std::function<void(const SignatureHit&)>& onHit) : onHit(onHit) {}
+
+    void Add(Pending pending) { waiting.push_back(std::move(pending)); }
+
+    // Passes on every waiting hit that starts before `limit`: no later find can precede them.
+    void Flush(std::int64_t limit) {
+        std::sort(waiting.begin(), waiting.end(), [](const Pending& a, const Pending& b) {
+            if (a.hit.offset != b.hit.offset) return a.hit.offset < b.hit.offset;
+            return a.hit.size.value_or(-1) > b.hit.size.value_or(-1);
+        });
+        std::size_t done = 0;
+        for (; done < waiting.size() && waiting[done].hit.offset < limit; ++done) Emit(std::move(waiting[done]));
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));
+    }
+
+    std::int64_t count = 0;
+
+private:
+    void Emit(Pending pending) {
+        SignatureHit& hit = pending.hit;
+        while (!open.empty() && open.back().end <= hit.offset) open.pop_back();
+        for (const Open& outer : open)
+            if (outer.type == hit.type && std::binary_search(outer.members.begin(), outer.members.end(), hit.offset))
+                return;
+        if (!open.empty()) hit.parent = open.back().index;
+        if (onHit) onHit(hit);
+        const std::int64_t index = count++;
+        if (hit.size && *hit.size > 0 && open.size() < MaxDepth) {
+            std::sort(pending.members.begin(), pending.members.end());
+            open.push_back({index, hit.offset + *hit.size, hit.type, std::move(pending.members)});
+        }
+    }
+
+    const std::function<void(const SignatureHit&)>& onHit;
+    std::vector<Pending> waiting;
+    std::vector<Open> open;
+};
+
+void Validate(const SignatureFormat& format, const Probe& probe, std::int64_t offset, HitSink& sink) {
+    std::optional<Found> found = format.validate(probe, offset);
+    if (!found) return;
+    Pending pending;
+    pending.hit.offset = offset;
+    pending.hit.type = found->type.empty() ? format.type : found->type;
+    pending.hit.size = found->size;
+    pending.hit.confidence = std::clamp(found->confidence, 0, 100);
+    pending.hit.description = std::move(found->description);
+    pending.hit.truncated = found->truncated;
+    if (found->members.size() <= MaxMembers) pending.members = std::move(found->members);
+    sink.Add(std::move(pending));
+}
+
+// Looks at every anchor position [0, starts) of a piece that starts at `pieceStart`;
+// `data` holds at least starts + 1 bytes.
+void ScanPiece(const std::uint8_t* data, std::int64_t starts, std::int64_t length, std::int64_t pieceStart,
+               ByteRange within, const Probe& probe, HitSink& sink) {
+    const AnchorTable& table = Anchors();
+    for (std::int64_t i = 0; i < starts; ++i) {
+        const unsigned anchor = AnchorTable::AnchorOf(data + i);
+        if (!table.Marked(anchor)) [[likely]]
+            continue;
+        for (const auto& [value, format] : table.formats) {
+            if (value != anchor) continue;
+            const std::int64_t offset = pieceStart + i - format->magicAt;
+            if (offset < within.start) continue;
+            const auto magicLength = static_cast<std::int64_t>(format->magic.size());
+            if (i + magicLength <= length) {
+                if (std::memcmp(data + i, format->magic.data(), format->magic.size()) != 0) continue;
+            } else {
+                const std::vector<std::uint8_t> magic = probe.Read(pieceStart + i, magicLength);
+                if (magic.empty() || std::memcmp(magic.data(), format->magic.data(), magic.size()) != 0) continue;
+            }
+            Validate(*format, probe, offset, sink);
+        }
+    }
+}
+
+}  // namespace
+
+SignatureCount ScanSignatures(const std::string& path, ByteRange range,
+                              const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+    SignatureCount result;
+    ReadOnlyFile file;
+    if (!file.Open(path)) {
+        result.status = SearchStatus::CantOpen;
+        return result;
+    }
+    const std::int64_t size = file.Size();
+    const ByteRange within = range.Empty() ? ByteRange{0, size} : range.ClampedTo(size);
+    control.size.store(within.Length());
+    const std::int64_t capacity = std::min(PieceBytes, std::max<std::int64_t>(within.Length(), 1)) + OverlapBytes;
+    const std::unique_ptr<std::uint8_t[]> buffer = TryAllocate(capacity);
+    if (!buffer) {
+        result.status = SearchStatus::NoMemory;
+        return result;
+    }
+    Probe probe(file, within.end, &control.cancel);
+    HitSink sink(onHit);
+    const std::int64_t lookBack = Anchors().maxMagicAt;
+    // Anchors may lie up to the largest magic offset past the range's start.
+    for (std::int64_t at = within.start; at + 1 < within.end;) {
+        if (control.cancel.load(std::memory_order_relaxed)) break;
+        const std::int64_t starts = std::min(PieceBytes, within.end - 1 - at);
+        const std::int64_t want = std::min(starts + OverlapBytes, within.end - at);
+        const std::int64_t got = file.ReadAt(at, buffer.get(), want);
+        if (file.ReadFailed()) {
+            result.status = SearchStatus::ReadFailed;
+            return result;
+        }
+        probe.SetPiece(buffer.get(), at, got);
+        // A file that shrank: the anchors the bytes delivered hold, and no more.
+        const std::int64_t usable = std::min(starts, got - 1);
+        if (usable > 0) ScanPiece(buffer.get(), usable, got, at, within, probe, sink);
+        if (file.ReadFailed()) {
+            result.status = SearchStatus::ReadFailed;
+            return result;
+        }
+        control.bytesDone.fetch_add(starts, std::memory_order_relaxed);
+        at += starts;
+        sink.Flush(at - lookBack);
+        if (got < want) break;
+    }
+    if (control.cancel.load()) {
+        result.status = SearchStatus::Cancelled;
+        return result;
+    }
+    sink.Flush(within.end);
+    result.hits = sink.count;
+    return result;
+}
+
+std::vector<std::string> SignatureTypes() {
+    std::vector<std::string> types;
+    for (const auto& entry : Anchors().formats)
+        if (std::find(types.begin(), types.end(), entry.second->type) == types.end()) types.emplace_back(entry.second->type);
+    return types;
+}
