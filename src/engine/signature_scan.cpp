@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -19,14 +24,26 @@ constexpr std::int64_t OverlapBytes = std::int64_t{64} << 10;
 constexpr std::size_t MaxDepth = 256;
 constexpr std::size_t MaxMembers = std::size_t{1} << 20;
 
-// The formats by the first two bytes of their magic, which the scan looks up at every byte:
-// a bit per two-byte value says whether any format starts so, and only then is the list read.
+// The formats by the first two bytes of their magic. A bit per two-byte value says whether
+// any format starts so, and only then is the list read. Looking the bit up at every byte is
+// what bounds the scan, so a vector filter runs ahead of it: the anchors are shared out over
+// eight buckets, and a position stays a candidate only when some bucket holds both its first
+// byte and the next one, each asked of two 16-entry tables, by low and by high nibble. That
+// answers sixteen positions in a dozen instructions and lets through about one in a hundred
+// random positions, each then checked against the exact bits.
 class AnchorTable {
 public:
     AnchorTable() {
         for (const auto family : {ArchiveFormats(), MediaFormats(), ExecutableFormats(), DiskFormats()})
             for (const SignatureFormat& format : family) {
                 const unsigned anchor = AnchorOf(reinterpret_cast<const std::uint8_t*>(format.magic.data()));
+                if (!Marked(anchor)) {
+                    const auto bucket = static_cast<std::uint8_t>(1u << (distinct++ % 8));
+                    firstLow[anchor & 15] |= bucket;
+                    firstHigh[(anchor >> 4) & 15] |= bucket;
+                    secondLow[(anchor >> 8) & 15] |= bucket;
+                    secondHigh[(anchor >> 12) & 15] |= bucket;
+                }
                 bits[anchor >> 6] |= std::uint64_t{1} << (anchor & 63);
                 formats.push_back({anchor, &format});
                 maxMagicAt = std::max(maxMagicAt, format.magicAt);
@@ -38,11 +55,64 @@ public:
     std::array<std::uint64_t, 1024> bits{};
     std::vector<std::pair<unsigned, const SignatureFormat*>> formats;
     std::int64_t maxMagicAt = 0;
+    // The bucket tables of the vector filter.
+    alignas(16) std::array<std::uint8_t, 16> firstLow{}, firstHigh{}, secondLow{}, secondHigh{};
+
+private:
+    int distinct = 0;
 };
 
 const AnchorTable& Anchors() {
     static const AnchorTable table;
     return table;
+}
+
+// The first position in [from, starts) whose two bytes are an anchor, or `starts`; `data`
+// holds starts + 1 bytes.
+std::int64_t NextAnchorPlain(const AnchorTable& table, const std::uint8_t* data, std::int64_t from, std::int64_t starts) {
+    for (std::int64_t i = from; i < starts; ++i)
+        if (table.Marked(AnchorTable::AnchorOf(data + i))) [[unlikely]]
+            return i;
+    return starts;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) std::int64_t NextAnchorSsse3(const AnchorTable& table, const std::uint8_t* data,
+                                                              std::int64_t from, std::int64_t starts) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i firstLow = _mm_load_si128(reinterpret_cast<const __m128i*>(table.firstLow.data()));
+    const __m128i firstHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(table.firstHigh.data()));
+    const __m128i secondLow = _mm_load_si128(reinterpret_cast<const __m128i*>(table.secondLow.data()));
+    const __m128i secondHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(table.secondHigh.data()));
+    std::int64_t i = from;
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i a = _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(first, nibble)),
+                                        _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(first, 4), nibble)));
+        const __m128i b = _mm_and_si128(_mm_shuffle_epi8(secondLow, _mm_and_si128(second, nibble)),
+                                        _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(second, 4), nibble)));
+        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(a, b), _mm_setzero_si128());
+        auto candidates = static_cast<unsigned>(_mm_movemask_epi8(none)) ^ 0xFFFFu;
+        while (candidates != 0) [[unlikely]] {
+            const std::int64_t at = i + std::countr_zero(candidates);
+            if (table.Marked(AnchorTable::AnchorOf(data + at))) return at;
+            candidates &= candidates - 1;
+        }
+    }
+    return NextAnchorPlain(table, data, i, starts);
+}
+#endif
+
+using NextAnchorFn = std::int64_t (*)(const AnchorTable&, const std::uint8_t*, std::int64_t, std::int64_t);
+
+NextAnchorFn NextAnchor() {
+#if defined(__x86_64__)
+    static const NextAnchorFn chosen = __builtin_cpu_supports("ssse3") ? NextAnchorSsse3 : NextAnchorPlain;
+    return chosen;
+#else
+    return NextAnchorPlain;
+#endif
 }
 
 struct Pending {
@@ -118,10 +188,9 @@ void Validate(const SignatureFormat& format, const Probe& probe, std::int64_t of
 void ScanPiece(const std::uint8_t* data, std::int64_t starts, std::int64_t length, std::int64_t pieceStart,
                ByteRange within, const Probe& probe, HitSink& sink) {
     const AnchorTable& table = Anchors();
-    for (std::int64_t i = 0; i < starts; ++i) {
+    const NextAnchorFn next = NextAnchor();
+    for (std::int64_t i = next(table, data, 0, starts); i < starts; i = next(table, data, i + 1, starts)) {
         const unsigned anchor = AnchorTable::AnchorOf(data + i);
-        if (!table.Marked(anchor)) [[likely]]
-            continue;
         for (const auto& [value, format] : table.formats) {
             if (value != anchor) continue;
             const std::int64_t offset = pieceStart + i - format->magicAt;

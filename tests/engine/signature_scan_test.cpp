@@ -229,6 +229,31 @@ TEST(ScanSignatures, ACompositeImageGivesEveryPartAtItsOffset) {
     }
 }
 
+// The scan looks at sixteen positions at once: a magic is found at every place in such a
+// group (its second byte in the next group at the last), and at the ends of the pieces the
+// file is read in (4 MiB each).
+TEST(ScanSignatures, AMagicIsFoundAtEveryAlignmentAndAcrossPieces) {
+    constexpr std::int64_t Piece = std::int64_t{4} << 20;
+    const QByteArray samples[] = {HandMadeGif(), HandMadePe(), HandMadeMachO()};
+    const char* const types[] = {"gif", "pe", "macho"};
+    std::vector<std::int64_t> offsets;
+    for (std::int64_t shift = 0; shift <= 16; ++shift) offsets.push_back(shift * 2000 + shift);
+    for (const std::int64_t at : {Piece - 4000 - 16, Piece - 2000 - 15, Piece - 1, Piece + 2000 + 1}) offsets.push_back(at);
+    QByteArray image(static_cast<qsizetype>(Piece + 5000), 'x');
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const QByteArray& sample = samples[i % 3];
+        image.replace(static_cast<qsizetype>(offsets[i]), sample.size(), sample);
+    }
+    SampleDir dir;
+    const std::vector<SignatureHit> hits = Scan(dir.Write(QStringLiteral("image"), image));
+    ASSERT_EQ(hits.size(), offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        EXPECT_EQ(hits[i].offset, offsets[i]);
+        EXPECT_EQ(hits[i].type, types[i % 3]);
+        EXPECT_EQ(hits[i].size, samples[i % 3].size());
+    }
+}
+
 // Files inside an archive's extent are reported, marked as inside it; the archive's own
 // member headers are not reported as archives again.
 TEST(ScanSignatures, HitsInsideAnotherAreMarkedAsItsChildren) {
