@@ -15,7 +15,7 @@ quarvel_setup() {
     [ -z "$full" ] || [ "$full" = --full ] || { echo "setup.sh: unknown option $full" >&2; return 2; }
 
     # Building and running the program.
-    local program=(build-essential cmake pkg-config qt6-base-dev libgl-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core)
+    local program=(build-essential cmake pkg-config qt6-base-dev libgl-dev zlib1g-dev libyara-dev fonts-liberation2 fonts-dejavu-core)
     # The test suite: GoogleTest; ent, whose figures the statistics are checked against; and the
     # tools the Debian package test runs (tests/packaging/package_test.sh).
     local suite=(libgtest-dev ent dpkg-dev desktop-file-utils appstream lintian)
