@@ -153,9 +153,18 @@ private:
         SignatureHit& hit = pending.hit;
         while (!open.empty() && open.back().end <= hit.offset) open.pop_back();
         for (const Open& outer : open)
-            if (outer.type == hit.type && std::binary_search(outer.members.begin(), outer.members.end(), hit.offset))
+            if (outer.end > hit.offset && outer.type == hit.type &&
+                std::binary_search(outer.members.begin(), outer.members.end(), hit.offset))
                 return;
-        if (!open.empty()) hit.parent = open.back().index;
+        // The parent is the innermost hit that holds all of this one. A header inside another
+        // may claim more than is left of it (a file cut short inside an archive member): then
+        // it does not lie inside, and the stack holds hits that no longer nest, or have ended.
+        const std::int64_t hitEnd = hit.offset + hit.size.value_or(0);
+        for (auto outer = open.rbegin(); outer != open.rend(); ++outer)
+            if (outer->end > hit.offset && outer->end >= hitEnd) {
+                hit.parent = outer->index;
+                break;
+            }
         if (onHit) onHit(hit);
         const std::int64_t index = count++;
         if (hit.size && *hit.size > 0 && open.size() < MaxDepth) {
