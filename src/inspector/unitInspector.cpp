@@ -1,5 +1,6 @@
 #include "inspector/unitInspector.h"
 
+#include "core/file_access.h"
 #include "core/text_format.h"
 #include "document/document.h"
 #include "document/view_events.h"
@@ -267,9 +268,12 @@ void TfrmInspector::ShowValues() {
     }
     const std::span<const std::uint8_t> page = bytes.Page();
     const std::int64_t at = *focus - readStart;
-    if (*focus >= bytes.Size() || at < 0 || at >= static_cast<std::int64_t>(page.size())) {
+    // The rows may come from the page cache: a pinned focus looks at the file's size itself
+    // (one stat), so a file that shrank under it is told, not shown from memory.
+    const std::int64_t size = document.FocusPinned() ? std::min(bytes.Size(), FileSizeOf(document.Path())) : bytes.Size();
+    if (*focus >= size || at < 0 || at >= static_cast<std::int64_t>(page.size())) {
         lblValues->setText(QStringLiteral("The file ends at %1 now: the focus at %2 is past its end.")
-                               .arg(Hex(bytes.Size()), Hex(*focus)));
+                               .arg(Hex(std::max<std::int64_t>(size, 0)), Hex(*focus)));
         return;
     }
     QString text;
