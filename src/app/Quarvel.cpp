@@ -6,6 +6,7 @@
 #include "cli/cli_args.h"
 #include "core/std_streams.h"
 #include "document/shared_state.h"
+#include "inspector/unitInspector.h"
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_window.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     TfrmMain mainWindow(firstArgument);
     TfrmPattern patternWindow;
     TfrmAbout aboutWindow;
+    // Last, so it goes first: it may be the tool window of one of the others.
+    TfrmInspector inspectorWindow;
     mainWindow.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "core/version.h"
 #include "document/document.h"
+#include "document/view_events.h"
 
 TfrmMain* frmMain = nullptr;
 TfrmPattern* frmPattern = nullptr;
@@ -24,4 +25,5 @@ void ResetSharedState() {
     PatternPage = 0;
     FileChoices = 0;
     Document::Shared().Reset();
+    ViewEvents::Shared().MarkHits({}, 0);
 }

@@ -1,12 +1,29 @@
 #include "document/view_events.h"
 
+#include <utility>
+
 ViewEvents& ViewEvents::Shared() {
     static ViewEvents events;
     return events;
 }
 
-// The page on screen is kept here too, so a view that opens later still knows it.
+// What the views told is kept here too, so a view that opens later still knows it; the
+// hits of one file are no marks in the next.
 ViewEvents::ViewEvents() {
     connect(this, &ViewEvents::PageShown, this,
             [this](std::int64_t start, std::int64_t end) { shownPage = {start, end}; });
+    connect(this, &ViewEvents::CellColouringChanged, this, [this](int scheme, int paletteItem) {
+        colouringScheme = scheme;
+        colouringPalette = paletteItem;
+    });
+    connect(this, &ViewEvents::FileChosen, this, [this] {
+        if (!hits.empty()) MarkHits({}, 0);
+    });
+}
+
+void ViewEvents::MarkHits(std::vector<std::int64_t> offsets, std::int64_t length) {
+    if (offsets.size() > MaxMarkedHits) offsets.resize(MaxMarkedHits);
+    hits = std::move(offsets);
+    hitLength = hits.empty() ? 0 : length;
+    emit HitsMarked();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <vector>
 
 class ViewEvents : public QObject {
     Q_OBJECT
@@ -18,10 +19,26 @@ public:
 
     // The pattern window's page as last told (PageShown), for a view that opens later.
     [[nodiscard]] ByteRange ShownPage() const { return shownPage; }
+    // How the pattern cells are coloured as last told (CellColouringChanged): 0 by value in
+    // palette `paletteItem`, 1 by class, 2 by local entropy.
+    [[nodiscard]] int ColouringScheme() const { return colouringScheme; }
+    [[nodiscard]] int ColouringPalette() const { return colouringPalette; }
+    // The hits of the last "Find all" in the file chosen now: offsets in file order (the
+    // first MaxMarkedHits of them), each `HitLength()` bytes long.
+    [[nodiscard]] const std::vector<std::int64_t>& Hits() const { return hits; }
+    [[nodiscard]] std::int64_t HitLength() const { return hitLength; }
+    // Keeps the hits and tells the views (HitsMarked); none clears them.
+    void MarkHits(std::vector<std::int64_t> offsets, std::int64_t length);
+
+    static constexpr std::size_t MaxMarkedHits = 10000;
 
 private:
     ViewEvents();
     ByteRange shownPage;
+    int colouringScheme = 0;
+    int colouringPalette = 1;
+    std::vector<std::int64_t> hits;
+    std::int64_t hitLength = 0;
 
 signals:
     // The pattern window drew the page of bytes [start, end); end <= start: no page is drawn.
@@ -36,4 +53,8 @@ signals:
     void FocusMoved(std::int64_t offset);
     // The selection changed (Document::Selection); empty when it was cleared.
     void SelectionChanged();
+    // The pattern cells are coloured otherwise now (see ColouringScheme).
+    void CellColouringChanged(int scheme, int paletteItem);
+    // The hits of "Find all" changed (see Hits); none when they were cleared.
+    void HitsMarked();
 };

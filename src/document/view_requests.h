@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+class QWidget;
+
+// What a menu may do with the selection; the inspector does it.
+enum class SelectionAction { CopyHex, CopyCArray, Save, SelectPage, SelectAll };
+
 class ViewRequests : public QObject {
     Q_OBJECT
 
@@ -26,4 +31,13 @@ signals:
     void ProfileWanted();
     // Someone asks for the page that holds `offset`, with that cell outlined.
     void OffsetWanted(std::int64_t offset);
+    // The byte inspector, floating above `owner` (the window whose menu or key asked).
+    void InspectorWanted(QWidget* owner);
+    // The inspector with its find bar, above `owner`.
+    void FindWanted(QWidget* owner);
+    // The pattern window pages to the page holding `offset` if it is not shown, without
+    // coming to the front (the inspector's keys moved the focus off the page).
+    void FocusPageWanted(std::int64_t offset);
+    // A SelectionAction, asked for from a menu of another window.
+    void SelectionActionWanted(int action);
 };

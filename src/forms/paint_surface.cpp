@@ -20,6 +20,11 @@ void PaintSurface::mousePressEvent(QMouseEvent* event) {
     else QWidget::mousePressEvent(event);
 }
 
+void PaintSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (onMouseRelease) onMouseRelease(event);
+    else QWidget::mouseReleaseEvent(event);
+}
+
 void PaintSurface::mouseDoubleClickEvent(QMouseEvent* event) {
     if (onDoubleClick) onDoubleClick(event);
     else QWidget::mouseDoubleClickEvent(event);

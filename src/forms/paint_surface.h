@@ -14,6 +14,7 @@ public:
     std::function<void(QPainter&)> onPaint;
     std::function<void(QPoint)> onMouseMove;
     std::function<void(QMouseEvent*)> onMousePress;
+    std::function<void(QMouseEvent*)> onMouseRelease;
     std::function<void(QMouseEvent*)> onDoubleClick;
     std::function<void()> onEnter;
     std::function<void()> onLeave;
@@ -22,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

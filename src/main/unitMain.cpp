@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 
 namespace {
@@ -73,6 +74,10 @@ void TfrmMain::ConnectHandlers() {
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
     connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    // Not in the graph's menu, whose items are fixed: the unused Ctrl+I opens the inspector.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
+        if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
+    });
     setAcceptDrops(true);
 }
 
@@ -88,7 +93,7 @@ void TfrmMain::FormCreate(const std::string& firstArgument) {
     font.setPointSize(GetFontSize(path));
     lblFileName->setFont(font);
     lblFileName->setText(PathToText(path));
-    CurrentFile = path;
+    Document::Shared().Take(path, FileSizeOf(path));  // the views' Document knows its size too
     CurrentDir = std::string(FolderPart(path));
     EnableFileControls();
     btnAna->click();  // counted and drawn before the window is first shown

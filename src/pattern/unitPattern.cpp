@@ -181,6 +181,39 @@ void TfrmPattern::ConnectHandlers() {
     onKey(QKeySequence(Qt::Key_Home), [this] { HomeKeyPress(); });
     onKey(QKeySequence(Qt::Key_End), [this] { EndKeyPress(); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToOffsetKeyPress(); });
+    ConnectMarks();
+}
+
+void TfrmPattern::ConnectMarks() {
+    const auto offsetAt = [this](QPoint position) -> std::optional<std::int64_t> {
+        if (PatternBusy) return std::nullopt;
+        const std::optional<ByteCell> under = ByteCellAt(position);
+        return under ? std::optional(under->cell.offset) : std::nullopt;
+    };
+    const auto page = [this]() -> std::optional<PaneMarks::Page> {
+        if (!PatternDrawn || PatternBusy || !links.ShowsChoice(Document::Shared().Choice())) return std::nullopt;
+        return PaneMarks::Page{Layout, PatternPage};
+    };
+    // The inspector's keys moved the focus off the page: the page that holds it is built,
+    // without bringing this window to the front.
+    const auto pageTo = [this](std::int64_t offset) {
+        if (BuildRunning() || !PatternLoaded || !PatternDrawn || !isVisible() || offset < 0 || offset >= PatternSize)
+            return;
+        const std::int64_t cells = std::int64_t{Layout.gridCols} * Layout.gridRows;
+        if (offset >= PatternPage && offset < PatternPage + cells) return;
+        GoToPage(Paging.Holding(offset));
+    };
+    marks = new PaneMarks(this, PaintBox1, PaintBox1Menu, offsetAt, page, pageTo);
+    connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) TellColouring();
+    });
+    for (QAction* item : {actColourValue, actColourClass, actColourEntropy})
+        connect(item, &QAction::triggered, this, [this] { TellColouring(); });
+    TellColouring();
+}
+
+void TfrmPattern::TellColouring() const {
+    emit ViewEvents::Shared().CellColouringChanged(static_cast<int>(colouring), RadioGroup1Items->checkedId());
 }
 
 void TfrmPattern::showEvent(QShowEvent* event) {
@@ -338,6 +371,7 @@ void TfrmPattern::PaintBox1Paint(QPainter& painter) {
     const QRect copied = asked & PatternBitmap.rect();
     if (!copied.isEmpty()) painter.drawImage(copied.topLeft(), PatternBitmap, copied);
     links.DrawOutline(painter, Layout, PatternPage);
+    marks->Draw(painter);
 }
 
 void TfrmPattern::TellPageShown() {
@@ -629,6 +663,7 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     SetScreenCursor(Qt::CrossCursor);
     const std::optional<ByteCell> under = ByteCellAt(position);
     links.PointedInPane(under ? under->value : -1);
+    marks->Pointed(under ? std::optional(under->cell.offset) : std::nullopt);
     if (!under) {
         SetScreenCursor(Qt::ArrowCursor);
         return;

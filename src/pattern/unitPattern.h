@@ -12,6 +12,7 @@
 #include "pattern/page_geometry.h"
 #include "pattern/page_links.h"
 #include "pattern/page_loader.h"
+#include "pattern/pane_marks.h"
 #include "pattern/pager.h"
 #include "pattern/palettes.h"
 
@@ -190,4 +191,11 @@ private:
 
     // The offset of the byte under the pointer when the pane's menu was opened, if any.
     std::optional<std::int64_t> menuOffset;
+
+    // The selection, focus ring and find hits over the pane, its mouse and the inspector's
+    // keys and menu items; made by ConnectHandlers.
+    PaneMarks* marks = nullptr;
+    void ConnectMarks();
+    // Tells the other views how cells are coloured now.
+    void TellColouring() const;
 };

@@ -9,6 +9,8 @@
 #include "profile/entropy_plot.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,10 @@ constexpr auto PollInterval = std::chrono::milliseconds(50);
 // The page band: a translucent blue that every part of the plot shows through.
 const QColor BandColour(0x33, 0x66, 0xCC, 56);
 const QColor BandEdge(0x33, 0x66, 0xCC, 160);
+// The selection: a band of its own, green, apart from the page's blue; find hits as ticks.
+const QColor SelectionBand(0x22, 0xAA, 0x44, 70);
+const QColor SelectionEdge(0x22, 0xAA, 0x44, 200);
+const QColor HitTick(0xFF, 0x8C, 0x00);
 
 }  // namespace
 
@@ -49,6 +55,8 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
         else Forget();
     });
     connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
+    connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
+    connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
     connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
         if (!CurrentFile.empty()) ShowFile(CurrentFile);
     });
@@ -165,6 +173,7 @@ void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
         painter.drawLine(band.topLeft(), band.bottomLeft());
         painter.drawLine(band.topRight(), band.bottomRight());
     }
+    DrawMarks(painter, geometry);
     if (readFailed) {
         painter.setPen(Qt::darkRed);
         painter.drawText(geometry.area, Qt::AlignCenter, QStringLiteral("The file could not be read to its end."));
@@ -181,10 +190,46 @@ PlotGeometry TfrmEntropyProfile::Geometry() const {
     return EntropyPlotGeometry(area.width(), area.height(), fileSize);
 }
 
+void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geometry) const {
+    if (fileSize <= 0 || path != Document::Shared().Path()) return;
+    const ByteRange selection = Document::Shared().Selection().ClampedTo(fileSize);
+    if (!selection.Empty()) {
+        const int left = geometry.XOfOffset(selection.start);
+        const int right = geometry.XOfOffset(selection.end - 1);
+        const QRect band(left, geometry.area.top(), right - left + 1, geometry.area.height());
+        painter.fillRect(band, SelectionBand);
+        painter.setPen(SelectionEdge);
+        painter.drawLine(band.topLeft(), band.bottomLeft());
+        painter.drawLine(band.topRight(), band.bottomRight());
+    }
+    painter.setPen(HitTick);
+    int lastX = -1;
+    for (const std::int64_t hit : ViewEvents::Shared().Hits()) {
+        const int x = geometry.XOfOffset(hit);
+        if (x == lastX) continue;  // one tick a column, however many hits fall in it
+        lastX = x;
+        painter.drawLine(x, geometry.area.bottom() - 8, x, geometry.area.bottom());
+    }
+}
+
+ByteRange TfrmEntropyProfile::BlocksUnder(int x0, int x1) const {
+    const PlotGeometry geometry = Geometry();
+    const std::int64_t first = geometry.OffsetAtX(std::min(x0, x1));
+    const std::int64_t last = geometry.OffsetAtX(std::max(x0, x1) + 1);
+    const std::int64_t block = std::max<std::int64_t>(blockSize, 1);
+    const std::int64_t start = first / block * block;
+    const std::int64_t end = std::max(last, first + 1);
+    return ByteRange{start, (end + block - 1) / block * block}.ClampedTo(fileSize);
+}
+
 void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
     const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
     const std::int64_t offset = geometry.OffsetAtX(at.x());
+    if (dragFrom && (event->buttons() & Qt::LeftButton) && path == Document::Shared().Path())
+        Document::Shared().Select(BlocksUnder(*dragFrom, at.x()));
+    if (geometry.area.contains(at) && fileSize > 0 && path == Document::Shared().Path())
+        Document::Shared().PointAt(offset);
     const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, offset) : -1;
     if (block < 0) return QToolTip::hideText();
     QToolTip::showText(event->globalPosition().toPoint(),
@@ -197,7 +242,22 @@ void TfrmEntropyProfile::mousePressEvent(QMouseEvent* event) {
     const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || fileSize <= 0) return;
+    dragFrom = at.x();
+    if (path == Document::Shared().Path()) Document::Shared().SetFocus(geometry.OffsetAtX(at.x()), true);
     emit OffsetChosen(geometry.OffsetAtX(at.x()));
+}
+
+void TfrmEntropyProfile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragFrom.reset();
+}
+
+void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
+    menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
+    menu.exec(event->globalPos());
 }
 
 void TfrmEntropyProfile::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include "core/byte_range.h"
+
+#include <optional>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -51,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -60,6 +66,11 @@ private:
     void Finish();
     // The plot's areas and offsets at the window's present size.
     [[nodiscard]] PlotGeometry Geometry() const;
+    // The blocks under columns x0..x1 (either order), as bytes of the file.
+    [[nodiscard]] ByteRange BlocksUnder(int x0, int x1) const;
+    // The selection's band and the find hits' ticks over the plot.
+    void DrawMarks(QPainter& painter, const PlotGeometry& geometry) const;
+    std::optional<int> dragFrom;  // the column a left button went down on
 
     QProgressBar* progress;
     std::string path;

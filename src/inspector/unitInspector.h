@@ -1,0 +1,98 @@
+#pragma once
+// The byte inspector: a tool window over the window that opened it, with the hex dump of the
+// rows around the focus, the values at the focus, the selection's statistics and the find
+// bar. It reads only the rows it shows, through a page cache.
+
+#include "forms/paint_surface.h"
+#include "forms/save_dialog.h"
+#include "inspector/dump_painter.h"
+#include "inspector/dump_scroll.h"
+#include "inspector/find_strip.h"
+#include "inspector/selection_actions.h"
+#include "inspector/selection_stats.h"
+#include "pattern/page_loader.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+class TfrmInspector final : public QWidget {
+public:
+    TfrmInspector();
+    ~TfrmInspector() override;
+
+    // Floats above `owner` (none: a window of its own), shown and raised.
+    void OpenOver(QWidget* owner);
+
+    // The question of "Save selection as..."; tests put their own here.
+    ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;
+
+    // State, for tests and the benchmark.
+    [[nodiscard]] std::int64_t TopRow() const { return top; }
+    [[nodiscard]] int Rows() const { return rows; }
+    [[nodiscard]] QString ValuesText() const;
+    [[nodiscard]] QString StatsText() const;
+    [[nodiscard]] PaintSurface* Dump() const { return dump; }
+    [[nodiscard]] const DumpPainter& Painter() const { return painter; }
+    [[nodiscard]] FindStrip* Finder() const { return finder; }
+    [[nodiscard]] const SelectionStats& Stats() const { return *stats; }
+    // Reads the rows if needed and paints the dump into `target`, as a repaint would.
+    void RenderDump(QPainter& target);
+
+    void CopySelection(bool asCArray);
+    void SaveSelection();
+    void SelectPage();
+    void SelectAll();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectViews();
+    void FileChosen();
+    void FocusMoved(std::int64_t offset);
+    void SelectionChanged();
+    void ColouringChanged();
+    // Moves the focus by a key (extending the selection with Shift); the pattern window
+    // pages when the focus leaves its page.
+    void MoveFocus(std::int64_t to, bool extend);
+    // The rows around the focus read (only when they changed), their colours made.
+    void ReadRows();
+    void ShowValues();
+    void UpdateCaption();
+    void DumpMousePress(QMouseEvent* event);
+    void DumpMouseMove(QPoint at);
+    void ContextMenu(QPoint at);
+    [[nodiscard]] int Digits() const;
+    [[nodiscard]] std::int64_t FileSize() const;
+
+    DumpPainter painter;
+    PaintSurface* dump = nullptr;
+    QLabel* lblFocus = nullptr;
+    QPushButton* btnFollow = nullptr;
+    QLabel* lblValues = nullptr;
+    QLabel* lblStats = nullptr;
+    PaintSurface* pbxHistogram = nullptr;
+    FindStrip* finder = nullptr;
+    std::unique_ptr<SelectionStats> stats;
+
+    PageLoader bytes;  // the rows shown and the bytes around them, through the page cache
+    std::int64_t top = 0;
+    int rows = 1;
+    // What was read last: [readStart, readEnd) for the rows from readTop, of the choice readChoice.
+    std::int64_t readTop = -1;
+    int readRows = 0;
+    std::uint64_t readChoice = 0;
+    std::int64_t readStart = 0;
+    bool readFailed = false;
+    std::vector<std::uint8_t> codes;
+};

@@ -1,0 +1,161 @@
+// The byte inspector window: the focus boxed where the Document puts it, values and blanks
+// past the end, a file that shrinks under a pinned focus, keys that extend the selection,
+// the caption and tint of a selection, find with its notes; and the pattern pane's marks.
+
+#include "inspector/unitInspector.h"
+
+#include "document/document.h"
+#include "document/shared_state.h"
+#include "document/view_events.h"
+#include "inspector/hex_rows.h"
+#include "pattern/pane_marks.h"
+#include "support/temp_files.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Counting(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>(i & 0xFF);
+    return bytes;
+}
+
+class InspectorWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedState();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        file = dir.Write(QStringLiteral("count.bin"), Counting(1000));
+        Document::Shared().Choose(file, 1000);
+        frm = std::make_unique<TfrmInspector>();
+        frm->resize(700, 600);
+        frm->OpenOver(nullptr);
+        QTest::qWait(20);
+    }
+    void TearDown() override {
+        frm.reset();
+        ResetSharedState();
+        QLocale::setDefault(QLocale::c());
+    }
+    QImage DumpPicture() const { return frm->Dump()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    FixtureDir dir;
+    std::string file;
+    std::unique_ptr<TfrmInspector> frm;
+};
+
+TEST_F(InspectorWindow, BoxesTheFocusAndShowsItsValues) {
+    struct Case {
+        std::int64_t focus;
+        const char* uint8;
+    };
+    const Case cases[] = {{0, "0"}, {0x10, "16"}, {0xFF, "255"}, {999, "231"}};
+    for (const Case& c : cases) {
+        Document::Shared().SetFocus(c.focus, false);
+        const QImage shown = DumpPicture();
+        const std::int64_t row = (c.focus - frm->TopRow()) / HexRowBytes;
+        const QRect cell = frm->Painter().HexCell(static_cast<int>(row), static_cast<int>(c.focus % 16),
+                                                 OffsetDigits(1000));
+        EXPECT_EQ(QColor(shown.pixel(cell.left() + 1, cell.center().y())), FocusBoxColour) << c.focus;
+        EXPECT_NE(QColor(shown.pixel(cell.center())), FocusBoxColour) << c.focus;
+        EXPECT_TRUE(frm->ValuesText().contains(QStringLiteral("uint8     %1").arg(QLatin1String(c.uint8))))
+            << c.focus << frm->ValuesText().toStdString();
+    }
+    // The last byte: a 16-bit value needs a byte the file lacks, so it is a blank.
+    EXPECT_TRUE(frm->ValuesText().contains(QRegularExpression(QStringLiteral("uint16 LE\\s+\\n|uint16 LE\\s+uint16"))))
+        << frm->ValuesText().toStdString();
+}
+
+TEST_F(InspectorWindow, AFileThatShrinksUnderAPinnedFocusIsToldNotShownAsZeros) {
+    Document::Shared().SetFocus(900, true);
+    ASSERT_TRUE(frm->ValuesText().contains(QStringLiteral("uint8")));
+    QFile(QString::fromStdString(file)).resize(500);
+    Document::Shared().SetFocus(901, true);
+    EXPECT_TRUE(frm->ValuesText().contains(QStringLiteral("past its end"))) << frm->ValuesText().toStdString();
+    EXPECT_EQ(Document::Shared().Focus(), 901);
+}
+
+TEST_F(InspectorWindow, ShiftArrowsExtendTheSelectionBothWaysAndTheCaptionTellsIt) {
+    Document::Shared().SetFocus(0x20, true);
+    frm->setFocus();
+    QTest::keyClick(frm.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(frm.get(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Document::Shared().Selection(), (ByteRange{0x20, 0x32}));
+    EXPECT_TRUE(frm->windowTitle().endsWith(QStringLiteral("selection 20h to 31h, 18 bytes"))) << frm->windowTitle().toStdString();
+    // Back past the anchor: the selection turns around it.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(frm.get(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Document::Shared().Selection(), (ByteRange{0x01, 0x21}));
+    EXPECT_TRUE(frm->StatsText().contains(QStringLiteral("Length 32"))) << frm->StatsText().toStdString();
+    // A selected byte's cell is tinted: it differs from the same byte's unselected picture.
+    const QRect cell = frm->Painter().HexCell(0, 5, OffsetDigits(1000));
+    const QRgb tinted = DumpPicture().pixel(cell.center() + QPoint(0, 4));
+    Document::Shared().Select({});
+    EXPECT_NE(DumpPicture().pixel(cell.center() + QPoint(0, 4)), tinted);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Document::Shared().FocusPinned());
+}
+
+TEST_F(InspectorWindow, FindsWithWildcardsWrapsAndRefusesBadPatterns) {
+    FindStrip* const bar = frm->Finder();
+    bar->Open();
+    struct Bad {
+        const char* text;
+    };
+    for (const Bad b : {Bad{""}, Bad{"7F 4"}, Bad{"7F ?"}}) {
+        bar->Entry()->setText(QString::fromLatin1(b.text));
+        Document::Shared().SetFocus(3, true);
+        bar->FindNext(false);
+        EXPECT_FALSE(bar->Note().isEmpty()) << b.text;
+        EXPECT_EQ(Document::Shared().Focus(), 3) << b.text;  // nothing else changed
+    }
+    bar->Entry()->setText(QStringLiteral("FE FF ?? 01"));
+    bar->FindNext(false);
+    EXPECT_EQ(Document::Shared().Focus(), 0xFE);
+    EXPECT_EQ(Document::Shared().Selection(), (ByteRange{0xFE, 0x102}));
+    bar->FindNext(false);
+    EXPECT_EQ(Document::Shared().Focus(), 0x1FE);
+    bar->FindNext(false);
+    EXPECT_EQ(Document::Shared().Focus(), 0x2FE);
+    bar->FindNext(false);  // 0x3FE is past the end: wraps to the first
+    EXPECT_EQ(Document::Shared().Focus(), 0xFE);
+    EXPECT_TRUE(bar->Note().contains(QStringLiteral("Passed the end")));
+    bar->FindNext(true);
+    EXPECT_EQ(Document::Shared().Focus(), 0x2FE);
+    // At the file's start: the first byte itself.
+    bar->Entry()->setText(QStringLiteral("00 01 02"));
+    bar->FindAll();
+    EXPECT_EQ(ViewEvents::Shared().Hits(), (std::vector<std::int64_t>{0, 0x100, 0x200, 0x300}));
+    EXPECT_EQ(ViewEvents::Shared().HitLength(), 3);
+    Document::Shared().Choose(file, 1000);  // another choice: the marks go
+    EXPECT_TRUE(ViewEvents::Shared().Hits().empty());
+}
+
+TEST(PaneMarksRects, CoverTheRangeOnThePageOnly) {
+    PageLayout layout;
+    layout.cellSize = 10;
+    layout.gridCols = 8;
+    layout.gridRows = 4;  // a page of 32 bytes
+    struct Case {
+        ByteRange range;
+        std::vector<QRect> expected;
+    };
+    const Case cases[] = {
+        {{102, 105}, {QRect(20, 0, 30, 10)}},                                                  // within a row
+        {{106, 118}, {QRect(60, 0, 20, 10), QRect(0, 10, 80, 10), QRect(0, 20, 20, 10)}},  // tail, row, head
+        {{90, 102}, {QRect(0, 0, 20, 10)}},                                                    // from before the page
+        {{130, 200}, {QRect(60, 30, 20, 10)}},                                                 // past the page
+        {{140, 150}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PaneMarks::RangeRects(layout, 100, c.range), c.expected) << c.range.start;
+}
+
+}  // namespace
