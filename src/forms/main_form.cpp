@@ -177,6 +177,7 @@ MainForm BuildMainForm(QWidget* form) {
     separator->setSeparator(true);
     f.PaintBox->addAction(separator);
     f.mnuEntropyProfile = MenuItem(f.PaintBox, "mnuEntropyProfile", QStringLiteral("Entropy profile..."));
+    f.mnuInspector = MenuItem(f.PaintBox, "mnuInspector", QStringLiteral("Byte inspector..."));
     f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,

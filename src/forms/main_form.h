@@ -54,6 +54,7 @@ struct MainForm {
     QAction* mnuCopyCounts = nullptr;
     QAction* mnuSaveGraph = nullptr;
     QAction* mnuEntropyProfile = nullptr;  // beyond the designed menu
+    QAction* mnuInspector = nullptr;       // beyond the designed menu
 };
 
 // Designed client size of the main window.

@@ -74,7 +74,8 @@ void TfrmMain::ConnectHandlers() {
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
     connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
-    // Not in the graph's menu, whose items are fixed: the unused Ctrl+I opens the inspector.
+    connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
+    // The unused Ctrl+I opens it too, as in the pattern window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
         if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
     });
@@ -257,6 +258,7 @@ void TfrmMain::UpdateGraphMenu() {
     mnuCopyCounts->setEnabled(CountsValid);
     mnuSaveGraph->setEnabled(graph.Drawn() && graphOfCurrentFile);
     mnuEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
+    mnuInspector->setEnabled(!CurrentFile.empty());
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {
