@@ -4,8 +4,8 @@
 // as a page, and reads no byte past the end nor more than the page's cells.
 
 #include "cli/cli_args.h"
-#include "cli/cli_page.h"
 #include "fuzz_check.h"
+#include "pattern/pager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

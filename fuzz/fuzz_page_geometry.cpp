@@ -8,6 +8,7 @@
 
 #include "fuzz_check.h"
 #include "pattern/page_geometry.h"
+#include "pattern/pager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -7,6 +7,7 @@
 
 #include "fuzz_check.h"
 #include "pattern/page_jump.h"
+#include "pattern/pager.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "core/text_format.h"
 #include "fuzz_check.h"
 #include "pattern/page_geometry.h"
+#include "pattern/pager.h"
 #include "pattern/pattern_text.h"
 
 #include <QStringList>

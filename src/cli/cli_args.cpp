@@ -1,6 +1,8 @@
 #include "cli/cli_args.h"
 
+#include "core/offset_text.h"
 #include "pattern/page_geometry.h"
+#include "pattern/palettes.h"
 
 #include <algorithm>
 #include <array>
@@ -214,7 +216,7 @@ private:
             seenPatternOption = name;
         } else if (name == "--palette") {
             const auto item = PaletteItemOf(value);
-            if (!item) return Fail("--palette: " + Quoted(value) + " is not RGB, RYG, Green, Cyan or Gray");
+            if (!item) return Fail("--palette: " + Quoted(value) + " is not " + PaletteChoices());
             o.paletteItem = *item;
             seenPatternOption = name;
         } else if (name == "--page") {
@@ -311,23 +313,6 @@ std::string DesktopArgument(const std::vector<std::string>& args) {
 }
 
 std::optional<std::int64_t> ParseByteNumber(const std::string& text) {
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    if (digits.empty() || !std::isxdigit(static_cast<unsigned char>(digits.front()))) return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<int> PaletteItemOf(const std::string& name) {
-    static constexpr std::array<std::string_view, 5> Names = {"rgb", "ryg", "green", "cyan", "gray"};
-    const std::string lower = Lower(name);
-    for (std::size_t i = 0; i < Names.size(); ++i)
-        if (lower == Names[i]) return static_cast<int>(i);
-    return std::nullopt;
+    constexpr OffsetGrammar ByteNumberForms{.hexPrefix = true};  // 123 or 0x7B, and nothing too large
+    return ParseOffsetText(std::string_view(text), ByteNumberForms);
 }

@@ -7,6 +7,7 @@
 #include "engine/entropy_profile.h"
 #include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
+#include "pattern/palettes.h"
 #include "profile/plot_size.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 constexpr int DefaultPaneWidth = 1860;    // the pane of a 1920 x 1080 screen
 constexpr int DefaultPaneHeight = 960;
 constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
-constexpr int DefaultPaletteItem = 1;     // "RYG", the pattern window's designed choice
 
 constexpr int MaxJobs = 256;
 
@@ -78,8 +78,6 @@ struct ParseResult {
 // "--" (so a file called "-name" can be opened); empty when there is none or it is "-".
 [[nodiscard]] std::string DesktopArgument(const std::vector<std::string>& args);
 
-// Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits).
+// Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits): the forms of
+// core/offset_text.h that --block, --page and --offset take.
 [[nodiscard]] std::optional<std::int64_t> ParseByteNumber(const std::string& text);
-
-// The radio-group item of a palette name (RGB, RYG, Green, Cyan, Gray; any letter case).
-[[nodiscard]] std::optional<int> PaletteItemOf(const std::string& name);

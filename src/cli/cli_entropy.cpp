@@ -1,6 +1,6 @@
 #include "cli/cli_entropy.h"
 
-#include "core/file_access.h"
+#include "cli/cli_failure.h"
 #include "core/report.h"
 
 #include <optional>
@@ -105,20 +105,22 @@ private:
 std::string ProfileProblem(const std::string& path, ProfileStatus status) {
     if (status == ProfileStatus::NoMemory) return "cannot allocate memory";
     if (status == ProfileStatus::ReadFailed) return "a read failed part of the way";
-    const std::string reason = InputProblem(path);
-    return reason.empty() ? "cannot be read" : reason;
+    return ReadProblem(path);
 }
 
 }  // namespace
 
 void ProfileJob(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output,
-                const std::function<void(const BlockEntropy&)>& onBlock) {
+                const ProfileCallbacks& also) {
     ProfileWriter writer(options, withFile, path, output);
     const bool table = options.entropy;
-    const ProfileResult result = ProfileFile(path, options.blockSize, [&](const BlockEntropy& block) {
-        if (onBlock) onBlock(block);
+    ProfileCallbacks callbacks;
+    callbacks.onStart = also.onStart;
+    callbacks.onBlock = [&](const BlockEntropy& block) {
+        if (also.onBlock) also.onBlock(block);
         if (table) writer.Block(block);
-    });
+    };
+    const ProfileResult result = ProfileFile(path, options.blockSize, callbacks);
     output.AddBytes(result.bytesRead);
     // Both come before the first byte is read: the file writes nothing.
     if (result.status == ProfileStatus::CantOpen || result.status == ProfileStatus::NoMemory)

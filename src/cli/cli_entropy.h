@@ -6,14 +6,13 @@
 #include "cli/cli_batch.h"
 #include "engine/entropy_profile.h"
 
-#include <functional>
 #include <string>
 
 // Profiles the file at `path` and writes its rows through `output` in the table format of
-// `options`; withFile: the CSV and TSV rows start with the file column. Every block also
-// goes to `onBlock` when there is one (for the picture).
+// `options`; withFile: the CSV and TSV rows start with the file column. The profile's start
+// and every block also go to `also`, where it has them (for the picture).
 void ProfileJob(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output,
-                const std::function<void(const BlockEntropy&)>& onBlock = {});
+                const ProfileCallbacks& also = {});
 
 // What the table needs after the last file: the end of the JSON array, or the header alone
 // when no file was written and none failed.

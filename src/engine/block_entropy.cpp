@@ -37,6 +37,13 @@ double EntropyFromSum(double sum, std::int64_t total) {
     return entropy > 0.0 ? entropy : 0.0;
 }
 
+double EntropyOfCounts(const ByteHistogram& counts, std::int64_t total) {
+    if (total <= 0) return 0.0;
+    double sum = 0.0;
+    for (const std::int64_t count : counts) sum += NLog2N(count);
+    return EntropyFromSum(sum, total);
+}
+
 BlockCounter::BlockCounter() { std::memset(lanes, 0, sizeof lanes); }
 
 double BlockCounter::Entropy(std::span<const std::uint8_t> block) {
@@ -44,9 +51,7 @@ double BlockCounter::Entropy(std::span<const std::uint8_t> block) {
     if (size >= LargeBlockBytes) {
         ByteHistogram counts{};
         CountBytes(block, counts);
-        double sum = 0.0;
-        for (const std::int64_t c : counts) sum += NLog2N(c);
-        return EntropyFromSum(sum, size);
+        return EntropyOfCounts(counts, size);
     }
     const std::uint8_t* const data = block.data();
     std::size_t i = 0;

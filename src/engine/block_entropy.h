@@ -18,6 +18,10 @@ constexpr std::int64_t NLog2NTableSize = 4097;
 // log2(total) - sum / total, never below 0 (rounding leaves a hair below 0 for one value).
 [[nodiscard]] double EntropyFromSum(double sum, std::int64_t total);
 
+// Shannon entropy, bits per byte, of `counts` summing to `total`; 0 when total is 0: the one
+// computation from 256 counts, for blocks counted whole and for blocks joined from pieces.
+[[nodiscard]] double EntropyOfCounts(const ByteHistogram& counts, std::int64_t total);
+
 // Counts blocks one after another and gives their entropy. Small blocks go through four
 // lane tables of its own (a table per lane, so a run of one value does not wait on one
 // counter), which cost far less to clear than CountBytes's set-up; large ones through

@@ -1,9 +1,6 @@
 #include "engine/byte_count.h"
 
-#include "core/file_access.h"
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #if defined(__x86_64__) && defined(__clang__)
 #include <immintrin.h>
@@ -15,16 +12,10 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #endif
-#include <sched.h>
-#include <system_error>
-#include <thread>
+#include <optional>
 
 namespace {
 
-// A chunk is small enough that the bytes the kernel copied into it are still in the
-// core's L2 cache when the counting loop walks them, and large enough that the read calls
-// cost next to nothing. Below TwoThreadCountBytes a second thread costs more than it saves.
-constexpr std::int64_t ChunkBytes = CountChunkBytes;
 // The 32-bit lane counters are folded into the 64-bit totals before this many bytes have
 // passed through them, so no lane counter can wrap.
 constexpr std::size_t FoldBytes = std::size_t{1} << 31;
@@ -200,44 +191,24 @@ private:
 
 CountLoop FastestLoop() { return PlanesSupported() ? CountLoop::Wide : CountLoop::Portable; }
 
-// The file cut into chunks that the counting threads take in turn, front to back, so both
-// stay busy to the end and the reads stay close to sequential for the read-ahead.
-struct ChunkQueue {
-    const ReadOnlyFile& file;
-    const std::int64_t size;
-    CountControl& control;
-    std::atomic<std::int64_t> next{0};
-
-    // False once a read failed or the count was cancelled: no more chunks are taken.
-    [[nodiscard]] bool Going() const {
-        return !file.ReadFailed() && !control.cancel.load(std::memory_order_relaxed);
+// The count's part of the streaming pass: each thread adds the chunks it read to a
+// running count of its own, so the two never wait on each other.
+class CountWork final : public StreamWork {
+public:
+    bool Start(const StreamStart& start) override {
+        for (int lane = 0; lane < start.threads; ++lane) tallies[lane].emplace(FastestLoop());
+        return true;
     }
-};
-
-// What one thread found; padded so the two threads' results never share a cache line.
-struct alignas(64) ThreadCount {
-    ByteHistogram counts{};
-    std::int64_t delivered = 0;
-};
-
-// Counts chunks until none is left. Every chunk is read, even after one came back short:
-// the count is of exactly the bytes the reads delivered, whichever thread read them. A
-// read that failed makes the whole count worthless, and so does a cancel: both threads
-// stop there. One atomic add per chunk tells the progress; at 256 KiB a chunk it costs
-// nothing measurable.
-void CountChunks(ChunkQueue& queue, std::uint8_t* buffer, ThreadCount& out) {
-    Tally tally(FastestLoop());
-    while (queue.Going()) {
-        const std::int64_t offset = queue.next.fetch_add(ChunkBytes, std::memory_order_relaxed);
-        if (offset >= queue.size) break;
-        const std::int64_t want = std::min(ChunkBytes, queue.size - offset);
-        const std::int64_t got = queue.file.ReadAt(offset, buffer, want);
-        tally.Add(buffer, static_cast<std::size_t>(got));
-        out.delivered += got;
-        queue.control.bytesCounted.fetch_add(got, std::memory_order_relaxed);
+    void Take(const StreamChunk& chunk) override { tallies[chunk.lane]->Add(chunk.bytes.data(), chunk.bytes.size()); }
+    // Adds both threads' counts to `counts`.
+    void AddTo(ByteHistogram& counts) {
+        for (std::optional<Tally>& tally : tallies)
+            if (tally) tally->AddTo(counts);
     }
-    tally.AddTo(out.counts);
-}
+
+private:
+    std::optional<Tally> tallies[2];
+};
 
 CountResult Failed(ReadStatus status) {
     CountResult result;
@@ -273,67 +244,33 @@ std::int64_t MaxCountOf(const ByteHistogram& counts) {
     return maxCount;
 }
 
-namespace {
-
-CountResult CountOpenedFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
-    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);  // not even opened
-    ReadOnlyFile file;
-    if (!file.Open(path)) return Failed(ReadStatus::CantOpen);
-    const std::int64_t size = file.Size();
-    control.size.store(size);
-
-    // Every buffer is had before any byte is read, so running short of memory leaves
-    // nothing half counted. An empty file still takes its (one-byte) buffer.
-    const int threads = StreamThreadsFor(size);
-    const std::int64_t bufferBytes = std::clamp<std::int64_t>(size, 1, ChunkBytes);
-    std::unique_ptr<std::uint8_t[]> buffers[2];
-    for (int t = 0; t < threads; ++t) {
-        buffers[t] = TryAllocate(bufferBytes);
-        if (!buffers[t]) return Failed(ReadStatus::NoMemory);
-    }
-
-    ChunkQueue queue{file, size, control};
-    ThreadCount counted[2];
-    std::thread helper;
-    if (threads > 1) {
-        try {
-            helper = std::thread(CountChunks, std::ref(queue), buffers[1].get(), std::ref(counted[1]));
-        } catch (const std::system_error&) {
-            // No thread to be had: this one takes every chunk itself.
-        }
-    }
-    CountChunks(queue, buffers[0].get(), counted[0]);
-    if (helper.joinable()) helper.join();
-    // Bytes before a bad sector are not the file: the user is told it cannot be read.
-    if (file.ReadFailed()) return Failed(ReadStatus::CantOpen);
-
-    CountResult result;
-    for (const ThreadCount& part : counted) {
-        for (int v = 0; v < 256; ++v) result.counts[v] += part.counts[v];
-        result.bytesCounted += part.delivered;
-    }
-    ApplyExclusions(result.counts, excluded);
-    result.maxCount = MaxCountOf(result.counts);
-    return result;
-}
-
-}  // namespace
-
-int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
-int StreamThreadsFor(std::int64_t size) { return size >= TwoThreadCountBytes && UsableProcessors() > 1 ? 2 : 1; }
-
 CountResult CountFile(const std::string& path, const Exclusions& excluded) {
     CountControl control;
     return CountFile(path, excluded, control);
 }
 
 CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
-    const CountResult result = CountOpenedFile(path, excluded, control);
-    return control.cancel.load() ? Failed(ReadStatus::Cancelled) : result;
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);  // not even opened
+    CountWork work;
+    StreamOptions options;
+    options.cancel = &control.cancel;
+    options.sizeFound = &control.size;
+    options.bytesDone = &control.bytesCounted;
+    const StreamResult streamed = StreamFile(path, work, options);
+    // Once the user asked for no result there is none, whatever else happened.
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);
+    switch (streamed.status) {
+    case StreamStatus::Ok: break;
+    case StreamStatus::NoMemory: return Failed(ReadStatus::NoMemory);
+    case StreamStatus::Cancelled: return Failed(ReadStatus::Cancelled);
+    // Bytes before a bad sector are not the file: the user is told it cannot be read.
+    case StreamStatus::CantOpen:
+    case StreamStatus::ReadFailed: return Failed(ReadStatus::CantOpen);
+    }
+    CountResult result;
+    work.AddTo(result.counts);
+    result.bytesCounted = streamed.bytesRead;
+    ApplyExclusions(result.counts, excluded);
+    result.maxCount = MaxCountOf(result.counts);
+    return result;
 }

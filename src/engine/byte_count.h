@@ -3,6 +3,7 @@
 // command line both call it.
 
 #include "core/byte_histogram.h"
+#include "engine/stream_pass.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,16 +43,11 @@ void ApplyExclusions(ByteHistogram& counts, const Exclusions& excluded);
 // The largest entry (a strictly greater one replaces the one found so far); 0 for none.
 [[nodiscard]] std::int64_t MaxCountOf(const ByteHistogram& counts);
 
-// The file is read in chunks of CountChunkBytes, each thread with a buffer of its own;
-// from TwoThreadCountBytes on, two threads share the chunks when two processors are free.
-constexpr std::int64_t CountChunkBytes = std::int64_t{256} << 10;
-constexpr std::int64_t TwoThreadCountBytes = std::int64_t{4} << 20;
-
-// Processors this process may run on (its affinity, not the machine's total), at least 1.
-[[nodiscard]] int UsableProcessors();
-// Threads a streaming pass over a file of `size` bytes uses: two from TwoThreadCountBytes
-// on, when two processors are free; else one.
-[[nodiscard]] int StreamThreadsFor(std::int64_t size);
+// The count runs on the streaming pass (engine/stream_pass.h): chunks of CountChunkBytes,
+// each thread with a buffer of its own; from TwoThreadCountBytes on, two threads share the
+// chunks when two processors are free.
+constexpr std::int64_t CountChunkBytes = StreamChunkBytes;
+constexpr std::int64_t TwoThreadCountBytes = TwoThreadStreamBytes;
 
 // Streams the regular file or block device (disk, partition, loop device) at `path` (raw
 // bytes) through CountBytes in chunks, up to the size it had when opened (a device's as

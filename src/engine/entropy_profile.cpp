@@ -1,30 +1,19 @@
 #include "engine/entropy_profile.h"
 
-#include "core/file_access.h"
 #include "engine/block_entropy.h"
 #include "engine/byte_count.h"
+#include "engine/stream_pass.h"
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 std::int64_t DefaultEntropyBlock(std::int64_t fileSize) {
     constexpr std::int64_t MaxBlocks = 2048;
     std::int64_t block = 1024;
     while (block < MaxEntropyBlock && block * MaxBlocks < fileSize) block *= 2;
     return block;
-}
-
-double EntropyOfCounts(const ByteHistogram& counts, std::int64_t total) {
-    if (total <= 0) return 0.0;
-    double sum = 0.0;
-    for (const std::int64_t count : counts) sum += NLog2N(count);
-    return EntropyFromSum(sum, total);
 }
 
 std::vector<BlockEntropy> ProfileBytes(std::span<const std::uint8_t> data, std::int64_t blockSize) {
@@ -53,13 +42,10 @@ struct Piece {
     ByteHistogram counts{};
 };
 
-struct ChunkResult {
+struct ChunkPieces {
     Piece head;
     std::vector<BlockEntropy> whole;
     Piece tail;
-    std::int64_t want = 0;
-    std::int64_t got = 0;
-    bool failed = false;
 };
 
 // Chunk results that may wait for the calling thread at once: either thread runs at most
@@ -71,68 +57,52 @@ constexpr std::int64_t MaxSlots = 64;
 constexpr std::int64_t ResultBytes = std::int64_t{1} << 20;
 
 std::int64_t SlotsFor(std::size_t wholePerChunk) {
-    const auto perSlot = static_cast<std::int64_t>(sizeof(ChunkResult) + wholePerChunk * sizeof(BlockEntropy));
+    const auto perSlot = static_cast<std::int64_t>(sizeof(ChunkPieces) + wholePerChunk * sizeof(BlockEntropy));
     return std::clamp(ResultBytes / perSlot, MinSlots, MaxSlots);
 }
 
-struct Stream {
-    Stream(const ReadOnlyFile& file, std::int64_t blockSize, const std::atomic<bool>* cancel)
-        : file(file), size(file.Size()), blockSize(blockSize), chunks((size + CountChunkBytes - 1) / CountChunkBytes),
-          cancel(cancel) {}
-
-    // Every result gets its room for whole blocks now, so no read waits on an allocation
-    // and running short of memory shows before the first read. Throws std::bad_alloc.
-    void Reserve() {
-        const auto wholePerChunk = static_cast<std::size_t>(std::min(size, CountChunkBytes) / blockSize + 2);
-        slots = SlotsFor(wholePerChunk);
-        results.resize(static_cast<std::size_t>(slots));
-        ready.assign(static_cast<std::size_t>(slots), 0);
-        for (ChunkResult& result : results) result.whole.reserve(wholePerChunk);
-        spare.whole.reserve(wholePerChunk);
-    }
-    [[nodiscard]] ChunkResult& ResultOf(std::int64_t chunk) { return results[static_cast<std::size_t>(chunk % slots)]; }
-    [[nodiscard]] char& ReadyOf(std::int64_t chunk) { return ready[static_cast<std::size_t>(chunk % slots)]; }
-
-    const ReadOnlyFile& file;
-    const std::int64_t size;
-    const std::int64_t blockSize;
-    const std::int64_t chunks;
-    const std::atomic<bool>* const cancel;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t nextChunk = 0;  // the rest: guarded by mutex
-    std::int64_t reported = 0;   // chunks handed to the merge
-    bool stop = false;
-    std::int64_t slots = MinSlots;
-    std::vector<ChunkResult> results;
-    std::vector<char> ready;
-    ChunkResult spare;  // swapped with a ready slot, so the merge runs outside the lock
-
-    [[nodiscard]] bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
-    // A chunk may be taken while its slot is free and nothing asked to stop.
-    [[nodiscard]] bool CanClaim() const { return !stop && nextChunk < chunks && nextChunk < reported + slots; }
-};
-
-class ChunkWorker {
+// The profile's part of the streaming pass: either thread cuts the chunks it read into
+// pieces (a slot each), and the calling thread joins the pieces in file order into blocks.
+class ProfileWork final : public StreamWork {
 public:
-    ChunkWorker(Stream& stream, std::uint8_t* buffer) : stream(stream), buffer(buffer) {}
+    ProfileWork(std::int64_t blockSize, const ProfileCallbacks& callbacks)
+        : blockSize(blockSize), callbacks(callbacks) {}
 
-    // Reads chunk `index` and cuts it into pieces.
-    void Run(std::int64_t index, ChunkResult& out) {
-        const std::int64_t start = index * CountChunkBytes;
-        out.want = std::min(CountChunkBytes, stream.size - start);
-        out.got = stream.file.ReadAt(start, buffer, out.want);
-        out.failed = out.got < out.want && stream.file.ReadFailed();
+    // The block size for the range read, and every result's room for whole blocks, had now:
+    // no read waits on an allocation, and running short of memory shows before the first.
+    bool Start(const StreamStart& start) override {
+        range = start.range;
+        if (blockSize <= 0) blockSize = DefaultEntropyBlock(range.Length());
+        blockSize = std::clamp(blockSize, MinEntropyBlock, MaxEntropyBlock);
+        const auto wholePerChunk =
+            static_cast<std::size_t>(std::min(range.Length(), StreamChunkBytes) / blockSize + 2);
+        try {
+            results.resize(static_cast<std::size_t>(SlotsFor(wholePerChunk)));
+            for (ChunkPieces& result : results) result.whole.reserve(wholePerChunk);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        started = true;
+        if (callbacks.onStart) callbacks.onStart(start.fileSize, blockSize);
+        return true;
+    }
+    [[nodiscard]] int Slots() const override { return static_cast<int>(results.size()); }
+
+    // Cuts the chunk's bytes at block edges.
+    void Take(const StreamChunk& chunk) override {
+        ChunkPieces& out = results[static_cast<std::size_t>(chunk.slot)];
+        BlockCounter& counter = counters[chunk.lane];
         out.head.block = out.tail.block = -1;
         out.whole.clear();
-        if (out.failed) return;
-        const std::int64_t end = start + out.got;
+        const std::int64_t start = chunk.offset;
+        const std::int64_t end = start + static_cast<std::int64_t>(chunk.bytes.size());
         for (std::int64_t pos = start; pos < end;) {
-            const std::int64_t block = pos / stream.blockSize;
-            const std::int64_t blockStart = block * stream.blockSize;
-            const std::int64_t blockEnd = std::min(blockStart + stream.blockSize, stream.size);
+            const std::int64_t block = (pos - range.start) / blockSize;
+            const std::int64_t blockStart = BlockStart(block);
+            const std::int64_t blockEnd = std::min(blockStart + blockSize, range.end);
             const std::int64_t pieceEnd = std::min(blockEnd, end);
-            const std::span<const std::uint8_t> bytes(buffer + (pos - start), static_cast<std::size_t>(pieceEnd - pos));
+            const auto bytes = chunk.bytes.subspan(static_cast<std::size_t>(pos - start),
+                                                   static_cast<std::size_t>(pieceEnd - pos));
             if (pos == blockStart && pieceEnd == blockEnd) {
                 out.whole.push_back({blockStart, blockEnd - blockStart, counter.Entropy(bytes)});
             } else {
@@ -146,167 +116,83 @@ public:
         }
     }
 
-    // The helper thread: takes chunks until none is left or the stream stops.
-    void TakeChunks() {
-        std::unique_lock lock(stream.mutex);
-        for (;;) {
-            if (stream.Cancelled()) stream.stop = true;
-            if (stream.stop || stream.nextChunk >= stream.chunks) break;
-            if (!stream.CanClaim()) {
-                stream.changed.wait(lock);
-                continue;
-            }
-            const std::int64_t index = stream.nextChunk++;
-            lock.unlock();
-            Run(index, stream.ResultOf(index));
-            lock.lock();
-            stream.ReadyOf(index) = 1;
-            stream.changed.notify_all();
-        }
-    }
-
-private:
-    Stream& stream;
-    std::uint8_t* const buffer;
-    BlockCounter counter;
-};
-
-// Joins the pieces in file order into blocks for the caller.
-class BlockMerger {
-public:
-    BlockMerger(std::int64_t size, std::int64_t blockSize, const std::function<void(const BlockEntropy&)>& onBlock)
-        : size(size), blockSize(blockSize), onBlock(onBlock) {}
-
-    void Add(const ChunkResult& chunk) {
-        AddPiece(chunk.head);
-        for (const BlockEntropy& block : chunk.whole) onBlock(block);
-        AddPiece(chunk.tail);
+    // Joins the pieces in file order into blocks for the caller.
+    void Deliver(const StreamChunk& chunk) override {
+        const ChunkPieces& pieces = results[static_cast<std::size_t>(chunk.slot)];
+        AddPiece(pieces.head);
+        for (const BlockEntropy& block : pieces.whole) Report(block);
+        AddPiece(pieces.tail);
     }
 
     // The bytes of a block the file ended in (it shrank): a shorter last block.
     void Finish() {
-        if (open.bytes > 0) Report();
+        if (open.bytes > 0) ReportOpen();
     }
 
+    [[nodiscard]] std::int64_t BlockSize() const { return started ? blockSize : 0; }
+
 private:
+    [[nodiscard]] std::int64_t BlockStart(std::int64_t block) const { return range.start + block * blockSize; }
+
     void AddPiece(const Piece& piece) {
         if (piece.block < 0) return;
         open.block = piece.block;
         open.bytes += piece.bytes;
         for (int v = 0; v < 256; ++v) open.counts[v] += piece.counts[v];
-        const std::int64_t blockStart = piece.block * blockSize;
-        if (open.bytes == std::min(blockSize, size - blockStart)) Report();
+        if (open.bytes == std::min(blockSize, range.end - BlockStart(piece.block))) ReportOpen();
     }
 
-    void Report() {
-        onBlock({open.block * blockSize, open.bytes, EntropyOfCounts(open.counts, open.bytes)});
+    void ReportOpen() {
+        Report({BlockStart(open.block), open.bytes, EntropyOfCounts(open.counts, open.bytes)});
         open.bytes = 0;
         open.counts.fill(0);
     }
 
-    const std::int64_t size;
-    const std::int64_t blockSize;
-    const std::function<void(const BlockEntropy&)>& onBlock;
-    Piece open;
+    void Report(const BlockEntropy& block) const {
+        if (callbacks.onBlock) callbacks.onBlock(block);
+    }
+
+    std::int64_t blockSize;
+    const ProfileCallbacks& callbacks;
+    ByteRange range;
+    bool started = false;
+    std::vector<ChunkPieces> results;  // one per slot
+    BlockCounter counters[2];          // one per lane
+    Piece open;                        // the block being joined
 };
 
-// The calling thread's part: it reports every chunk that is ready in file order, and
-// between those reads chunks itself. Returns the status the stream ended with.
-ProfileStatus RunStream(Stream& stream, ChunkWorker& worker, BlockMerger& merger, std::int64_t& bytesRead) {
-    ChunkResult& taken = stream.spare;
-    std::unique_lock lock(stream.mutex);
-    for (;;) {
-        if (stream.Cancelled()) {
-            stream.stop = true;
-            return ProfileStatus::Cancelled;
-        }
-        if (stream.reported == stream.chunks) break;
-        if (stream.ReadyOf(stream.reported)) {
-            std::swap(taken, stream.ResultOf(stream.reported));
-            stream.ReadyOf(stream.reported) = 0;
-            ++stream.reported;
-            stream.changed.notify_all();
-            lock.unlock();
-            if (taken.failed) {
-                lock.lock();
-                stream.stop = true;
-                return ProfileStatus::ReadFailed;
-            }
-            merger.Add(taken);
-            bytesRead += taken.got;
-            lock.lock();
-            // A chunk that came back short: the file ends there now.
-            if (taken.got < taken.want) break;
-        } else if (stream.CanClaim()) {
-            const std::int64_t index = stream.nextChunk++;
-            lock.unlock();
-            worker.Run(index, stream.ResultOf(index));
-            lock.lock();
-            stream.ReadyOf(index) = 1;
-        } else {
-            stream.changed.wait(lock);
-        }
+ProfileStatus ProfileStatusOf(StreamStatus status) {
+    switch (status) {
+    case StreamStatus::Ok: return ProfileStatus::Ok;
+    case StreamStatus::CantOpen: return ProfileStatus::CantOpen;
+    case StreamStatus::NoMemory: return ProfileStatus::NoMemory;
+    case StreamStatus::ReadFailed: return ProfileStatus::ReadFailed;
+    case StreamStatus::Cancelled: return ProfileStatus::Cancelled;
     }
-    stream.stop = true;
-    lock.unlock();
-    merger.Finish();
-    return ProfileStatus::Ok;
-}
-
-ProfileResult ProfileFailed(ProfileStatus status, std::int64_t fileSize = 0) {
-    ProfileResult result;
-    result.status = status;
-    result.fileSize = fileSize;
-    return result;
+    return ProfileStatus::CantOpen;
 }
 
 }  // namespace
 
+ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize, const ProfileCallbacks& callbacks,
+                          const std::atomic<bool>* cancel) {
+    ProfileWork work(blockSize, callbacks);
+    StreamOptions options;
+    options.ordered = true;
+    options.cancel = cancel;
+    const StreamResult streamed = StreamFile(path, work, options);
+    if (streamed.status == StreamStatus::Ok) work.Finish();
+    ProfileResult result;
+    result.status = ProfileStatusOf(streamed.status);
+    result.fileSize = streamed.fileSize;
+    result.blockSize = work.BlockSize();
+    result.bytesRead = streamed.bytesRead;
+    return result;
+}
+
 ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
                           const std::function<void(const BlockEntropy&)>& onBlock, const std::atomic<bool>* cancel) {
-    ReadOnlyFile file;
-    if (!file.Open(path)) return ProfileFailed(ProfileStatus::CantOpen);
-    const std::int64_t size = file.Size();
-    if (blockSize <= 0) blockSize = DefaultEntropyBlock(size);
-    blockSize = std::clamp(blockSize, MinEntropyBlock, MaxEntropyBlock);
-
-    // Everything is had before the first read, so running short of memory reports nothing.
-    const int threads = StreamThreadsFor(size);
-    const std::int64_t bufferBytes = std::clamp<std::int64_t>(size, 1, CountChunkBytes);
-    std::unique_ptr<std::uint8_t[]> buffers[2];
-    for (int t = 0; t < threads; ++t) {
-        buffers[t] = TryAllocate(bufferBytes);
-        if (!buffers[t]) return ProfileFailed(ProfileStatus::NoMemory, size);
-    }
-    Stream stream(file, blockSize, cancel);
-    try {
-        stream.Reserve();
-    } catch (const std::bad_alloc&) {
-        return ProfileFailed(ProfileStatus::NoMemory, size);
-    }
-
-    ChunkWorker own(stream, buffers[0].get());
-    std::unique_ptr<ChunkWorker> helperWorker;
-    std::thread helper;
-    if (threads > 1) {
-        helperWorker = std::make_unique<ChunkWorker>(stream, buffers[1].get());
-        try {
-            helper = std::thread(&ChunkWorker::TakeChunks, helperWorker.get());
-        } catch (const std::system_error&) {
-            // No thread to be had: this one takes every chunk itself.
-        }
-    }
-    BlockMerger merger(size, blockSize, onBlock);
-    ProfileResult result;
-    result.fileSize = size;
-    result.status = RunStream(stream, own, merger, result.bytesRead);
-    {
-        const std::lock_guard lock(stream.mutex);
-        stream.stop = true;
-    }
-    stream.changed.notify_all();
-    if (helper.joinable()) helper.join();
-    return result;
+    return ProfileFile(path, blockSize, ProfileCallbacks{{}, onBlock}, cancel);
 }
 
 double RandomBlockEntropy(std::int64_t blockSize) {

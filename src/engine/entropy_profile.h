@@ -4,6 +4,7 @@
 // compressed or encrypted data. No GUI; the command line prints it and the plot draws it.
 
 #include "core/byte_histogram.h"
+#include "engine/block_entropy.h"  // EntropyOfCounts
 
 #include <atomic>
 #include <cstdint>
@@ -26,10 +27,6 @@ struct BlockEntropy {
     double entropy = 0.0;  // bits per byte, 0 to 8
 };
 
-// Shannon entropy, bits per byte, of `counts` summing to `total`; 0 when total is 0. The
-// n*log2(n) terms come from a table for small n.
-[[nodiscard]] double EntropyOfCounts(const ByteHistogram& counts, std::int64_t total);
-
 // The blocks of `data` (blockSize bytes each, the last one possibly shorter) and their
 // entropies; none for empty data.
 [[nodiscard]] std::vector<BlockEntropy> ProfileBytes(std::span<const std::uint8_t> data, std::int64_t blockSize);
@@ -39,17 +36,33 @@ enum class ProfileStatus { Ok, CantOpen, NoMemory, ReadFailed, Cancelled };
 struct ProfileResult {
     ProfileStatus status = ProfileStatus::Ok;
     std::int64_t fileSize = 0;   // the size found on opening
+    std::int64_t blockSize = 0;  // the size of its blocks; 0 when it did not start (CantOpen, NoMemory)
     std::int64_t bytesRead = 0;  // bytes delivered in file order and reported as blocks
 };
 
-// Streams the regular file at `path` (raw bytes) and calls onBlock for every block in file
-// order, on the calling thread, as soon as it and all before it are done, so a caller can
-// print or plot while it runs. blockSize 0 means DefaultEntropyBlock(size). The last block
-// may be shorter; an empty file has none. Memory and speed as CountFile: chunked reads,
-// two threads from TwoThreadCountBytes on. A file that shrinks gives the blocks of the
-// bytes delivered; a read that fails gives ReadFailed, the blocks already reported
-// standing; `cancel` (may be null) set from another thread, or from onBlock, stops it
-// within a chunk and gives Cancelled. What CountFile refuses gives CantOpen.
+// What a profile tells as it runs, on the calling thread.
+struct ProfileCallbacks {
+    // Once, when the file is open and the profile has all it needs, before the first block
+    // (an empty file too): the size found on opening and the block size used. A caller that
+    // lays out a picture of the blocks before they come takes both from here.
+    std::function<void(std::int64_t fileSize, std::int64_t blockSize)> onStart;
+    // Every block, in file order, as soon as it and all before it are done.
+    std::function<void(const BlockEntropy&)> onBlock;
+};
+
+// Streams the regular file at `path` (raw bytes) on the streaming pass and reports every
+// block in file order, on the calling thread, as soon as it and all before it are done, so
+// a caller can print or plot while it runs. blockSize 0 means DefaultEntropyBlock(size); any
+// other is kept within MinEntropyBlock..MaxEntropyBlock. The last block may be shorter; an
+// empty file has none. Memory and speed as CountFile: chunked reads, two threads from
+// TwoThreadCountBytes on. A file that shrinks gives the blocks of the bytes delivered; a read
+// that fails gives ReadFailed, the blocks already reported standing; `cancel` (may be null)
+// set from another thread, or from a callback, stops it within a chunk and gives Cancelled.
+// What CountFile refuses gives CantOpen.
+[[nodiscard]] ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
+                                        const ProfileCallbacks& callbacks,
+                                        const std::atomic<bool>* cancel = nullptr);
+// The same with blocks only.
 [[nodiscard]] ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
                                         const std::function<void(const BlockEntropy&)>& onBlock,
                                         const std::atomic<bool>* cancel = nullptr);

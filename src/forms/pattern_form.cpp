@@ -44,19 +44,20 @@ PaintSurface* Pane(QGroupBox* parent, unsigned paneColour) {
     return pane;
 }
 
-QGroupBox* PaletteChoice(QGroupBox* parent, QButtonGroup** items) {
+QGroupBox* PaletteChoice(QGroupBox* parent, QButtonGroup** items, std::span<const std::string_view> names,
+                         int checked) {
     auto* const group = Place(new QGroupBox(parent), "RadioGroup1", 7, 292, 266, 44);
     auto* const row = new QHBoxLayout(group);
     row->setContentsMargins(8, 6, 8, 2);
     *items = new QButtonGroup(group);
-    const char* const captions[] = {"RGB", "RYG", "Green", "Cyan", "Gray"};
-    for (int id = 0; id < 5; ++id) {
-        auto* const item = new QRadioButton(QLatin1String(captions[id]), group);
-        item->setObjectName(QLatin1String(captions[id]));
-        row->addWidget(item, 1);  // five equal columns
-        (*items)->addButton(item, id);
+    for (std::size_t id = 0; id < names.size(); ++id) {
+        const QString caption = QString::fromUtf8(names[id].data(), static_cast<qsizetype>(names[id].size()));
+        auto* const item = new QRadioButton(caption, group);
+        item->setObjectName(caption);
+        row->addWidget(item, 1);  // equal columns
+        (*items)->addButton(item, static_cast<int>(id));
     }
-    (*items)->button(1)->setChecked(true);
+    if (QAbstractButton* const item = (*items)->button(checked)) item->setChecked(true);
     return group;
 }
 
@@ -86,7 +87,8 @@ void UpDownButtons::resizeEvent(QResizeEvent*) {
     next->setGeometry(half, 0, width() - half, height());
 }
 
-PatternForm BuildPatternForm(QWidget* form, unsigned paneColour) {
+PatternForm BuildPatternForm(QWidget* form, unsigned paneColour, std::span<const std::string_view> paletteNames,
+                             int checkedPalette) {
     form->setObjectName(QStringLiteral("frmPattern"));
     form->setWindowTitle(QStringLiteral("Pattern Analyzer"));
     form->resize(PatternFormWidth, PatternFormHeight);
@@ -97,7 +99,7 @@ PatternForm BuildPatternForm(QWidget* form, unsigned paneColour) {
     f.Bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     f.Bevel->setLineWidth(1);
     f.PaintBox1 = Pane(f.GroupBox1, paneColour);
-    f.RadioGroup1 = PaletteChoice(f.GroupBox1, &f.RadioGroup1Items);
+    f.RadioGroup1 = PaletteChoice(f.GroupBox1, &f.RadioGroup1Items, paletteNames, checkedPalette);
     // The legend keeps the place it is given, on top of the radio items' frame.
     f.PaintBox2 = Place(new PaintSurface(f.RadioGroup1), "PaintBox2", 73, 0, 92, 13);
     f.PaintBox2->raise();

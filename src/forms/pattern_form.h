@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
+#include <string_view>
 
 class QAction;
 class QButtonGroup;
@@ -47,7 +49,7 @@ struct PatternForm {
     QFrame* Bevel = nullptr;
     PaintSurface* PaintBox1 = nullptr;
     QGroupBox* RadioGroup1 = nullptr;
-    QButtonGroup* RadioGroup1Items = nullptr;  // ids 0..4: "RGB", "RYG", "Green", "Cyan", "Gray"
+    QButtonGroup* RadioGroup1Items = nullptr;  // ids 0, 1 ...: the palette names handed in, in order
     PaintSurface* PaintBox2 = nullptr;
     QComboBox* cbxPixel = nullptr;
     UpDownButtons* UpDown1 = nullptr;
@@ -72,5 +74,8 @@ constexpr int PatternFormWidth = 540;
 constexpr int PatternFormHeight = 359;
 
 // Lays the designed controls out on `form` (which becomes their parent) and gives the
-// form its caption and designed size. The pane's colour is `paneColour` (0xAARRGGBB).
-[[nodiscard]] PatternForm BuildPatternForm(QWidget* form, unsigned paneColour);
+// form its caption and designed size. The pane's colour is `paneColour` (0xAARRGGBB); the
+// radio group offers `paletteNames` (the pattern logic's list), each item named as its
+// caption, with item `checkedPalette` checked.
+[[nodiscard]] PatternForm BuildPatternForm(QWidget* form, unsigned paneColour,
+                                           std::span<const std::string_view> paletteNames, int checkedPalette);

@@ -4,11 +4,6 @@
 
 namespace {
 
-// Rounded up; both operands non-negative, divisor positive.
-std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
-    return dividend / divisor + (dividend % divisor != 0 ? 1 : 0);
-}
-
 // Rows of `cols` cells that `bytes` bytes need. No columns: rows only if there are no bytes.
 std::optional<std::int64_t> RowsNeeded(std::int64_t bytes, int cols) {
     if (bytes <= 0) return 0;
@@ -79,26 +74,6 @@ int CellSizeForItem(int itemIndex, int previous) {
     if (itemIndex == 0) return 0;
     if (itemIndex >= 1 && itemIndex <= static_cast<int>(CellSizes.size())) return CellSizes[itemIndex - 1];
     return previous;
-}
-
-std::optional<std::int64_t> NextPageStart(std::int64_t pageStart, std::int64_t pageStep, std::int64_t fileSize) {
-    if (pageStep <= fileSize - pageStart) return pageStart + pageStep;  // no sum that could overflow
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> PreviousPageStart(std::int64_t pageStart, std::int64_t pageStep) {
-    if (pageStart == 0) return std::nullopt;
-    return std::max<std::int64_t>(pageStart - pageStep, 0);
-}
-
-PageNumber PageNumberOf(int paneWidth, int paneHeight, int cellSize, std::int64_t pageStart, std::int64_t fileSize) {
-    if (cellSize <= 0 || paneWidth <= 0 || paneHeight <= 0) return {};
-    // (W / cell) × (H / cell) in real numbers, rounded up: exact in integers as W·H / cell².
-    const std::int64_t perPage = CeilDiv(std::int64_t{paneWidth} * paneHeight, std::int64_t{cellSize} * cellSize);
-    PageNumber number;
-    number.page = CeilDiv(std::max<std::int64_t>(pageStart, 0), perPage) + 1;
-    number.total = CeilDiv(std::max<std::int64_t>(fileSize, 0), perPage);
-    return number;
 }
 
 std::optional<HoverCell> CellUnderMouse(int x, int y, int cellSize, int gridCols, std::int64_t gridRows,

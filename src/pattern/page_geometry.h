@@ -1,5 +1,6 @@
 #pragma once
-// Page geometry of the pattern view: cell size, grid and paging. No GUI.
+// Page geometry of the pattern view: cell sizes, the grid of a page and the cell under the
+// mouse. Where pages start, and how they are counted, is the pager's (pattern/pager.h). No GUI.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,12 @@
 constexpr std::array<int, 12> CellSizes = {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
 // Panes are laid out in whole multiples of this, so cells never overhang at any size.
 constexpr int PaneUnit = 60;
+
+// `dividend` / `divisor` rounded up, without adding first: the sum would overflow for the
+// largest sizes a network or FUSE file system may report. dividend >= 0, divisor > 0.
+[[nodiscard]] constexpr std::int64_t CeilDiv(std::int64_t dividend, std::int64_t divisor) {
+    return dividend / divisor + (dividend % divisor != 0 ? 1 : 0);
+}
 
 // The cell-size list's items: "auto", then "1x1", "2x2" ... "60x60".
 [[nodiscard]] std::vector<std::string> CellSizeItems();
@@ -38,30 +45,11 @@ struct PageLayout {
 // for items 1..12, and `previous` (the size the last build used) for no selection.
 [[nodiscard]] int CellSizeForItem(int itemIndex, int previous);
 
-// Where the next page starts, or nothing when it would start past the end of the file. A
-// page starting exactly at the end is allowed: a file that is a whole number of pages long
-// gets one extra, empty page.
-[[nodiscard]] std::optional<std::int64_t> NextPageStart(std::int64_t pageStart, std::int64_t pageStep,
-                                                        std::int64_t fileSize);
-
-// Where the previous page starts (never below 0), or nothing when already at offset 0.
-[[nodiscard]] std::optional<std::int64_t> PreviousPageStart(std::int64_t pageStart, std::int64_t pageStep);
-
 // True when the row of cells whose top pixel is `rowTop` is a progress row: the caption,
 // the pane and pending events are brought up to date after it. The first row always is.
 [[nodiscard]] constexpr bool IsProgressRow(std::int64_t rowTop, int cellSize) {
     return (rowTop * cellSize) % 50 == 0;
 }
-
-// The page label's numbers: the 1-based page that starts at `pageStart` and the page count,
-// both measured in panes of the whole pane's cells (not the grid's). A pane with room for
-// no cell gives page 1 of 0.
-struct PageNumber {
-    std::int64_t page = 1;
-    std::int64_t total = 0;
-};
-[[nodiscard]] PageNumber PageNumberOf(int paneWidth, int paneHeight, int cellSize, std::int64_t pageStart,
-                                      std::int64_t fileSize);
 
 // The cell under a mouse position (pixels from the pane's top-left corner). Columns and
 // rows count from 1; positions less than one cell left of or above the pane still count as

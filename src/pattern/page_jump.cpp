@@ -1,34 +1,13 @@
 #include "pattern/page_jump.h"
 
+#include "core/offset_text.h"
 #include "core/text_format.h"
-
-#include <limits>
 
 namespace {
 
-constexpr std::int64_t LargestOffset = std::numeric_limits<std::int64_t>::max();
-
-// The value of an ASCII digit in `base` (10 or 16), or -1. QChar::isDigit would also take
-// other scripts' digits, which no offset is written in.
-int DigitValue(QChar c, int base) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-}
-
-// Digits only, at least one; saturates at LargestOffset instead of wrapping.
-std::optional<std::int64_t> ParseDigits(QStringView digits, int base) {
-    if (digits.isEmpty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (const QChar c : digits) {
-        const int digit = DigitValue(c, base);
-        if (digit < 0) return std::nullopt;
-        value = value > (LargestOffset - digit) / base ? LargestOffset : value * base + digit;
-    }
-    return value;
-}
+// What the go-to question takes: decimal or hexadecimal, in the read-out's forms too.
+constexpr OffsetGrammar TypedOffsetForms{
+    .hexPrefix = true, .hexSuffix = true, .decimalSuffix = true, .blanksAround = true, .saturate = true};
 
 QString Quoted(const QString& text) {
     constexpr qsizetype Longest = 40;  // a pasted page of text must not make a page-sized box
@@ -39,25 +18,7 @@ QString Quoted(const QString& text) {
 
 }  // namespace
 
-std::optional<std::int64_t> ParseOffset(const QString& text) {
-    const QString t = text.trimmed();
-    const QStringView v(t);
-    if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return ParseDigits(v.mid(2), 16);
-    if (v.endsWith(QLatin1Char('h'), Qt::CaseInsensitive)) return ParseDigits(v.chopped(1), 16);
-    if (v.endsWith(QLatin1Char('d'), Qt::CaseInsensitive)) return ParseDigits(v.chopped(1), 10);
-    return ParseDigits(v, 10);
-}
-
-std::optional<std::int64_t> LastPageStart(std::int64_t fileSize, std::int64_t pageStep) {
-    if (pageStep <= 0 || fileSize <= 0) return std::nullopt;
-    const std::int64_t lastByte = fileSize - 1;
-    return lastByte - lastByte % pageStep;
-}
-
-std::int64_t PageHolding(std::int64_t offset, std::int64_t pageStep) {
-    if (pageStep <= 0 || offset <= 0) return 0;
-    return offset - offset % pageStep;
-}
+std::optional<std::int64_t> ParseOffset(const QString& text) { return ParseOffsetText(text, TypedOffsetForms); }
 
 OffsetEntry CheckOffsetEntry(const QString& text, std::int64_t fileSize) {
     const std::optional<std::int64_t> offset = ParseOffset(text);
@@ -86,9 +47,7 @@ QString OffsetEntryError(OffsetCheck check, const QString& text, std::int64_t fi
     return {};
 }
 
-QString OffsetClipText(std::int64_t offset) {
-    return QStringLiteral("0x") + HexUpper(static_cast<std::uint64_t>(offset));
-}
+QString OffsetClipText(std::int64_t offset) { return HexOffsetText(offset, 2); }
 
 QString PagePictureName(const QString& fileName, std::int64_t pageStart) {
     const QString stem = fileName.isEmpty() ? QStringLiteral("page") : fileName;

@@ -1,6 +1,7 @@
 #pragma once
-// Jumps through the pages of the pattern view: to the last page, to the page that holds an
-// offset the user typed, and the texts around them. No GUI.
+// The offsets the user gives the pattern view: the one typed into the go-to question, the
+// one copied from the pane, the picture of a page, and the texts around them. Where pages
+// start is the pager's (pattern/pager.h). No GUI.
 
 #include <QString>
 
@@ -12,14 +13,6 @@
 // around it ignored. ASCII digits only. A number too large for 64 bits counts as the
 // largest offset, which lies beyond every file. Nothing for any other text, signs included.
 [[nodiscard]] std::optional<std::int64_t> ParseOffset(const QString& text);
-
-// Where the page holding the file's last byte starts: the largest multiple of `pageStep`
-// below `fileSize`. Nothing without paging (`pageStep` ≤ 0) or without bytes.
-[[nodiscard]] std::optional<std::int64_t> LastPageStart(std::int64_t fileSize, std::int64_t pageStep);
-
-// Where the page holding `offset` (≥ 0) starts: `offset` rounded down to a multiple of
-// `pageStep`, or 0 without paging.
-[[nodiscard]] std::int64_t PageHolding(std::int64_t offset, std::int64_t pageStep);
 
 enum class OffsetCheck { Ok, NotANumber, BeyondEnd };
 struct OffsetEntry {

@@ -1,7 +1,7 @@
 #include "pattern/palettes.h"
 
 #include <algorithm>
-
+#include <cctype>
 #include <cstddef>
 
 namespace {
@@ -56,6 +56,26 @@ PaletteTable MakeGray() {
 }
 
 }  // namespace
+
+std::optional<int> PaletteItemOf(std::string_view name) {
+    const auto sameLetters = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+            return std::tolower(x) == std::tolower(y);
+        });
+    };
+    for (std::size_t i = 0; i < PaletteNames.size(); ++i)
+        if (sameLetters(name, PaletteNames[i])) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::string PaletteChoices() {
+    std::string text;
+    for (std::size_t i = 0; i < PaletteNames.size(); ++i) {
+        if (i > 0) text += i + 1 == PaletteNames.size() ? " or " : ", ";
+        text += PaletteNames[i];
+    }
+    return text;
+}
 
 const std::array<PaletteTable, PaletteCount>& Palettes() {
     static const std::array<PaletteTable, PaletteCount> tables = {MakeRgb(), MakeRyg(), MakeGreen(),

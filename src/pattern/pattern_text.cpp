@@ -1,7 +1,7 @@
 #include "pattern/pattern_text.h"
 
 #include "core/text_format.h"
-#include "pattern/page_geometry.h"
+#include "pattern/pager.h"
 
 #include <algorithm>
 
@@ -40,12 +40,6 @@ std::int64_t ProgressPercent(std::int64_t pos, std::int64_t fileSize) {
 QString ProgressCaption(const QString& patternCaption, const QString& fileName, std::int64_t pos,
                         std::int64_t fileSize) {
     return patternCaption + Dash + fileName + Dash + Plain(ProgressPercent(pos, fileSize)) + QStringLiteral(" %");
-}
-
-std::int64_t PageEnd(std::int64_t pageStart, std::int64_t pageBytes, std::int64_t fileSize) {
-    // Compared as what is left of the file: for a page that fits, pageBytes is the whole
-    // file, and the sum would overflow for the largest sizes a file system may report.
-    return pageBytes >= fileSize - pageStart ? fileSize : pageStart + pageBytes;
 }
 
 QString FinalCaption(const QString& patternCaption, const QString& fileName, const BuildReport& report,

@@ -32,9 +32,6 @@ struct BuildReport {
     std::int64_t pageStart = 0;  // the page start in force when the build ends
 };
 
-// The page's planned end: page start + page bytes, but not past the end of the file.
-[[nodiscard]] std::int64_t PageEnd(std::int64_t pageStart, std::int64_t pageBytes, std::int64_t fileSize);
-
 // "Pattern Analyzer - data.bin - 1.23s - 1860x960 - 1860x960 (1,785,600 of 4,194,304 bytes)
 //  - 1x1 - 1-1,785,600" (one line).
 [[nodiscard]] QString FinalCaption(const QString& patternCaption, const QString& fileName, const BuildReport& report,

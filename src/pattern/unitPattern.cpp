@@ -12,6 +12,8 @@
 #include "forms/paint_surface.h"
 #include "forms/save_picture.h"
 #include "forms/screen_cursor.h"
+#include "pattern/cell_paint.h"
+#include "pattern/hint_text.h"
 #include "pattern/page_jump.h"
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
@@ -90,7 +92,7 @@ void ShowNotFound() { ShowBuildError(QStringLiteral("File not found !")); }
 
 }  // namespace
 
-TfrmPattern::TfrmPattern() : PatternForm(BuildPatternForm(this, PaneBackground)) {
+TfrmPattern::TfrmPattern() : PatternForm(BuildPatternForm(this, PaneBackground, PaletteNames, DefaultPaletteItem)) {
     frmPattern = this;
     FormCreate();
 }
@@ -315,26 +317,18 @@ void TfrmPattern::DrawLegend() {
 }
 
 const PaletteTable& TfrmPattern::CellPalette() const {
-    switch (colouring) {
-    case CellColouring::Class: return ClassPalette();
-    case CellColouring::Entropy: return EntropyScale();
-    case CellColouring::Value: break;
-    }
-    return PaletteForItem(RadioGroup1Items->checkedId());
+    return CellPaletteFor(colouring, RadioGroup1Items->checkedId());
 }
 
 std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_t> page) {
     if (colouring == CellColouring::Entropy && levelsPage == PatternPage && pageEntropy.levels.size() == page.size())
         return pageEntropy.levels;  // made for this page already: nothing is read again
-    pageEntropy = {};
-    levelsPage = -1;
-    if (colouring != CellColouring::Entropy) return page;
-    pageEntropy = PageEntropyLevels(page, PatternPage, PatternSize,
-                                    [this](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) {
-                                        return PatternData.ReadAround(offset, buffer, count);
-                                    });
-    levelsPage = PatternPage;
-    return pageEntropy.levels;
+    levelsPage = colouring == CellColouring::Entropy ? PatternPage : -1;
+    return CellCodesFor(colouring, page, PatternPage, PatternSize,
+                        [this](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) {
+                            return PatternData.ReadAround(offset, buffer, count);
+                        },
+                        pageEntropy);
 }
 
 void TfrmPattern::ColourByClick(CellColouring chosen) {

@@ -1,5 +1,6 @@
 #include "profile/entropy_plot.h"
 
+#include "core/offset_text.h"
 #include "core/text_format.h"
 
 #include <QColor>
@@ -51,8 +52,6 @@ using Column = PlotEnvelope::Column;
 double YOf(const QRect& area, double bits) {
     return area.top() + (MaxBits - bits) / MaxBits * (area.height() - 1);
 }
-
-QString Hex(std::int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
 
 struct Band {
     double from, to;
@@ -125,7 +124,7 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
     painter.setFont(PlotFont(11));
     const QFontMetrics metrics(painter.font());
     const std::int64_t size = geometry.fileSize;
-    const int labelWidth = metrics.horizontalAdvance(Hex(std::max<std::int64_t>(size, 1))) + 18;
+    const int labelWidth = metrics.horizontalAdvance(HexOffsetText(std::max<std::int64_t>(size, 1))) + 18;
     std::int64_t step = 1;
     while (size > 0 && static_cast<double>(step) * area.width() / static_cast<double>(size) < labelWidth &&
            step < (std::int64_t{1} << 62))
@@ -139,7 +138,7 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
         if (offset > 0 && offset < size) painter.drawLine(x, area.top(), x, area.bottom());
         painter.setPen(Ink);
         painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
-        const QString label = Hex(offset);
+        const QString label = HexOffsetText(offset);
         const int width = metrics.horizontalAdvance(label);
         // Labels are centred on their tick, kept inside the picture.
         const int textLeft = std::clamp(x - width / 2, 2, area.right() + RightMargin - width - 2);
@@ -298,7 +297,7 @@ std::ptrdiff_t BlockAt(std::span<const BlockEntropy> blocks, std::int64_t offset
 
 QString ProfileTipText(std::int64_t offset, double entropy, const QString& thousands) {
     return QStringLiteral("Offset %1 (%2)\nEntropy: %3 bits per byte")
-        .arg(Hex(offset), GroupThousands(offset, thousands), QString::number(entropy, 'f', 2));
+        .arg(HexOffsetText(offset), GroupThousands(offset, thousands), QString::number(entropy, 'f', 2));
 }
 
 QString ProfileWindowTitle(const QString& fileName) { return QStringLiteral("Entropy profile - ") + fileName; }

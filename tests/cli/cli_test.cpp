@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/cli_help.h"
 #include "cli/cli_run.h"
 #include "support/table_reader.h"
 #include "support/temp_files.h"

@@ -347,6 +347,67 @@ TEST(ProfileFile, CancelStopsWithinAChunk) {
     EXPECT_LE(racing.blocks.size(), static_cast<std::size_t>(Chunk / 1024));
 }
 
+// The size and the block size come from the profile itself, once, before the first block,
+// so a caller that lays out a picture never opens the file a second time to learn them.
+TEST(ProfileFile, TellsTheSizeAndTheBlockSizeBeforeTheFirstBlock) {
+    struct Case { std::int64_t size, asked, used; const char* why; };
+    const Case cases[] = {
+        {0, 0, 1024, "an empty file: the default, and no block"},
+        {3 * Chunk + 17, 0, DefaultEntropyBlock(3 * Chunk + 17), "the default for the size"},
+        {TwoThreadCountBytes + 12345, 0, DefaultEntropyBlock(TwoThreadCountBytes + 12345), "two threads"},
+        {5000, 1000, 1000, "the size asked for"},
+        {5000, 5, MinEntropyBlock, "kept to the smallest block"},
+        {5000, std::int64_t{1} << 40, MaxEntropyBlock, "kept to the largest block"},
+    };
+    FixtureDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = WriteFile(dir, RandomBytes(c.size, 11));
+        int starts = 0;
+        std::int64_t toldSize = -1, toldBlock = -1;
+        std::vector<BlockEntropy> blocks;
+        ProfileCallbacks callbacks;
+        callbacks.onStart = [&](std::int64_t fileSize, std::int64_t blockSize) {
+            EXPECT_TRUE(blocks.empty()) << "told before the first block";
+            ++starts;
+            toldSize = fileSize;
+            toldBlock = blockSize;
+        };
+        callbacks.onBlock = [&](const BlockEntropy& block) { blocks.push_back(block); };
+        const ProfileResult result = ProfileFile(path, c.asked, callbacks);
+        ASSERT_EQ(result.status, ProfileStatus::Ok);
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(toldSize, c.size);
+        EXPECT_EQ(toldBlock, c.used);
+        EXPECT_EQ(result.fileSize, c.size);
+        EXPECT_EQ(result.blockSize, c.used);
+        // The blocks only, as before: the same blocks.
+        const Profiled blocksOnly = Profile(path, c.asked);
+        EXPECT_EQ(blocksOnly.result.blockSize, c.used);
+        ExpectSameBlocks(blocks, blocksOnly.blocks);
+        if (!blocks.empty()) {
+            EXPECT_EQ(blocks.front().size, std::min(c.used, c.size));
+        }
+    }
+
+    SCOPED_TRACE("no start without a file, or without the memory to profile it");
+    int starts = 0;
+    ProfileCallbacks counted;
+    counted.onStart = [&](std::int64_t, std::int64_t) { ++starts; };
+    const ProfileResult missing = ProfileFile(dir.PathOf(QStringLiteral("missing")), 0, counted);
+    EXPECT_EQ(missing.status, ProfileStatus::CantOpen);
+    EXPECT_EQ(missing.blockSize, 0);
+    const std::string path = WriteFile(dir, RandomBytes(5000, 12));
+    const AllocationFailsFn saved = AllocationFailsSeam;
+    AllocationFailsSeam = &AllocationFails;
+    const ProfileResult noMemory = ProfileFile(path, 0, counted);
+    AllocationFailsSeam = saved;
+    EXPECT_EQ(noMemory.status, ProfileStatus::NoMemory);
+    EXPECT_EQ(noMemory.fileSize, 5000);
+    EXPECT_EQ(noMemory.blockSize, 0);
+    EXPECT_EQ(starts, 0);
+}
+
 TEST(RandomBlockEntropy, MatchesRandomDataAtEachBlockSize) {
     const Bytes random = RandomBytes(std::int64_t{8} << 20, 11);
     struct Case { std::int64_t blockSize; double stated; };

@@ -1,7 +1,5 @@
 #include "pattern/page_geometry.h"
 
-#include "pattern/pattern_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,24 +80,6 @@ TEST(CellSizeForItem, ListItemsToSizes) {
     }
 }
 
-TEST(Paging, NextAndPrevious) {
-    struct Case { std::int64_t page, step, size; std::optional<std::int64_t> next, previous; const char* why; };
-    const Case cases[] = {
-        {0, 100, 250, 100, std::nullopt, "first page: only forward"},
-        {200, 100, 250, std::nullopt, 100, "next would start past the end"},
-        {100, 100, 200, 200, 0, "a whole number of pages: one extra, empty page"},
-        {200, 100, 200, std::nullopt, 100, "on the extra page"},
-        {0, 0, 0, 0, std::nullopt, "before any build: next redraws the same page"},
-        {40, 100, 500, 140, 0, "previous from less than a step goes to 0"},
-        {3'000'000'000, 1'785'600, 5'368'709'120, 3'001'785'600, 2'998'214'400, "beyond 32 bits"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(NextPageStart(c.page, c.step, c.size), c.next);
-        EXPECT_EQ(PreviousPageStart(c.page, c.step), c.previous);
-    }
-}
-
 TEST(IsProgressRow, EveryNthRowWhereNIs50OverGcdOfCellSizeSquaredAnd50) {
     struct Case { int cellSize, every; };
     const Case cases[] = {{1, 50}, {2, 25}, {3, 50}, {4, 25}, {5, 2},  {6, 25},
@@ -109,25 +89,6 @@ TEST(IsProgressRow, EveryNthRowWhereNIs50OverGcdOfCellSizeSquaredAnd50) {
         EXPECT_EQ(50 / std::gcd(c.cellSize * c.cellSize, 50), c.every);  // the rule behind the table
         for (int row = 0; row <= 120; ++row)
             EXPECT_EQ(IsProgressRow(std::int64_t{row} * c.cellSize, c.cellSize), row % c.every == 0) << "row " << row;
-    }
-}
-
-TEST(PageNumberOf, PagesOfTheWholePane) {
-    struct Case { int width, height, cellSize; std::int64_t start, size, page, total; const char* why; };
-    const Case cases[] = {
-        {1860, 960, 1, 0, 4'194'304, 1, 3, "first of three"},
-        {1860, 960, 1, FullPane, 4'194'304, 2, 3, "second"},
-        {1860, 960, 1, 2 * FullPane, 4'194'304, 3, 3, "third"},
-        {1860, 960, 60, 0, 0, 1, 0, "empty file"},
-        {1860, 960, 10, 10, 50'000, 2, 3, "a start inside the first page rounds up"},
-        {1860, 960, 60, 496, 992, 2, 2, "cells of the whole pane: 31 x 16"},
-        {0, 0, 1, 0, 10, 1, 0, "a pane with no room"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const PageNumber n = PageNumberOf(c.width, c.height, c.cellSize, c.start, c.size);
-        EXPECT_EQ(n.page, c.page);
-        EXPECT_EQ(n.total, c.total);
     }
 }
 
@@ -196,18 +157,6 @@ TEST(GeometryFaults, HugeFilesNeverMakeAGridLargerThanThePane) {
     }
 }
 
-TEST(GeometryFaults, PagingAtTheEndOfTheLargestFiles) {
-    struct Case { std::int64_t pageStart, step, fileSize; std::optional<std::int64_t> next; const char* why; };
-    const Case cases[] = {{Huge - 10, 100, Huge - 1, std::nullopt, "next page would pass the end"},
-                          {Huge - 100, 100, Huge, Huge, "the extra, empty page at the very end"},
-                          {Huge, 100, Huge, std::nullopt, "already past the last byte"},
-                          {0, 1785600, Huge, 1785600, "an ordinary step"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(NextPageStart(c.pageStart, c.step, c.fileSize), c.next);
-    }
-}
-
 TEST(GeometryFaults, HoverAtTheEndOfTheLargestFilesNamesOnlyBytesInside) {
     struct Case { int x; std::int64_t pageStart, fileSize; std::optional<std::int64_t> offset; const char* why; };
     const Case cases[] = {{4, Huge - 5, Huge, Huge - 1, "the last byte of the largest file"},
@@ -223,18 +172,6 @@ TEST(GeometryFaults, HoverAtTheEndOfTheLargestFilesNamesOnlyBytesInside) {
             EXPECT_EQ(cell->col, c.x + 1);
             EXPECT_EQ(cell->row, 1);
         }
-    }
-}
-
-TEST(GeometryFaults, PageRangeOfTheLargestFilesEndsAtTheFile) {
-    struct Case { std::int64_t pageStart, pageBytes, fileSize, end; const char* why; };
-    const Case cases[] = {{Huge / 2 + 1, Huge - 1, Huge - 1, Huge - 1, "a page that fits counts the whole file"},
-                          {Huge - 1, Huge - 1, Huge - 1, Huge - 1, "the empty page after the last"},
-                          {10, 100, 1000, 110, "an ordinary page"},
-                          {950, 100, 1000, 1000, "the last page, cut at the end"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(PageEnd(c.pageStart, c.pageBytes, c.fileSize), c.end);
     }
 }
 

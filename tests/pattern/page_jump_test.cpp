@@ -48,42 +48,6 @@ TEST(ParseOffset, DecimalAndHexadecimalInTheReadOutsFormsToo) {
     }
 }
 
-TEST(LastPageStart, StartsThePageThatHoldsTheLastByte) {
-    struct Case { std::int64_t fileSize, pageStep; std::optional<std::int64_t> expected; const char* why; };
-    const Case cases[] = {
-        {400, 144, 288, "a part page at the end"},
-        {288, 144, 144, "a whole number of pages: the last full page, not the empty one after it"},
-        {289, 144, 288, "one byte on the last page"},
-        {144, 144, 0, "exactly one page"},
-        {1, 144, 0, "one byte"},
-        {0, 144, std::nullopt, "no bytes"},
-        {400, 0, std::nullopt, "no paging found yet"},
-        {400, -5, std::nullopt, "no paging"},
-        {5'000'000'000, 1'785'600, 4'999'680'000, "beyond 32 bits"},
-        {Largest, 1'785'600, Largest - 1 - (Largest - 1) % 1'785'600, "the largest size: no sum overflows"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(LastPageStart(c.fileSize, c.pageStep), c.expected);
-    }
-}
-
-TEST(PageHolding, RoundsDownToAPageStart) {
-    struct Case { std::int64_t offset, pageStep, expected; const char* why; };
-    const Case cases[] = {
-        {0, 144, 0, "first byte"},
-        {143, 144, 0, "last byte of the first page"},
-        {144, 144, 144, "first byte of the second page"},
-        {399, 144, 288, "inside the last page"},
-        {399, 0, 0, "no paging: everything is on the one page"},
-        {4'999'999'999, 1'785'600, 4'999'680'000, "beyond 32 bits"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(PageHolding(c.offset, c.pageStep), c.expected);
-    }
-}
-
 TEST(CheckOffsetEntry, AcceptsOnlyOffsetsOfTheFilesBytes) {
     struct Case { const char* text; std::int64_t fileSize; OffsetCheck check; std::int64_t offset; const char* why; };
     const Case cases[] = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -84,6 +85,30 @@ TEST(DrawLegendPixels, OneColumnPerValueAllRowsAlikeWithinStride) {
         EXPECT_EQ(line[255], 0xFF00FF00u);  // value 255: green
         for (int pad = LegendWidth; pad < stride; ++pad) EXPECT_EQ(line[pad], 0x12345678u);
     }
+}
+
+TEST(PaletteNames, OneListForTheWindowAndTheCommandLine) {
+    ASSERT_EQ(PaletteNames.size(), static_cast<std::size_t>(PaletteCount));
+    EXPECT_EQ(PaletteNames[Rgb], "RGB");
+    EXPECT_EQ(PaletteNames[Ryg], "RYG");
+    EXPECT_EQ(PaletteNames[Green], "Green");
+    EXPECT_EQ(PaletteNames[Cyan], "Cyan");
+    EXPECT_EQ(PaletteNames[Gray], "Gray");
+    EXPECT_EQ(DefaultPaletteItem, Ryg);
+    EXPECT_EQ(PaletteChoices(), "RGB, RYG, Green, Cyan or Gray");
+}
+
+TEST(PaletteItemOf, EachNameInAnyLetterCaseAndNothingElse) {
+    struct Case { const char* name; std::optional<int> item; };
+    const Case cases[] = {{"RGB", Rgb},    {"ryg", Ryg},         {"GREEN", Green},  {"cYaN", Cyan},
+                          {"Gray", Gray},  {"grey", std::nullopt}, {"", std::nullopt}, {"RG", std::nullopt},
+                          {"RGBX", std::nullopt}, {" RGB", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PaletteItemOf(c.name), c.item);
+    }
+    for (int item = 0; item < PaletteCount; ++item)
+        EXPECT_EQ(PaletteItemOf(PaletteNames[static_cast<std::size_t>(item)]), item);
 }
 
 }  // namespace

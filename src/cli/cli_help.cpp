@@ -1,0 +1,88 @@
+#include "cli/cli_help.h"
+
+#include "engine/entropy_profile.h"
+#include "pattern/page_geometry.h"
+#include "pattern/palettes.h"
+
+namespace {
+
+// `text` broken into lines of at most `width` characters, at blanks.
+std::string Wrapped(const std::string& text, std::size_t width) {
+    std::string wrapped;
+    std::size_t lineStart = 0;
+    std::size_t lastBlank = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') lastBlank = i;
+        if (i - lineStart >= width && lastBlank != std::string::npos && lastBlank > lineStart) {
+            wrapped += text.substr(lineStart, lastBlank - lineStart) + '\n';
+            lineStart = lastBlank + 1;
+            lastBlank = std::string::npos;
+        }
+    }
+    return wrapped + text.substr(lineStart) + '\n';
+}
+
+}  // namespace
+
+std::string HelpText() {
+    return "Usage: quarvel [OPTIONS] [--] [FILE...]\n"
+           "Shows what is inside a file from its raw bytes.\n"
+           "\n"
+           "Without options the desktop program starts and opens the first FILE; any\n"
+           "further argument is ignored, '-' names no file, and 'quarvel -- -name' opens\n"
+           "a file called -name. When the first argument is an option, or one of the\n"
+           "options below comes before any '--', Quarvel needs no display and writes to\n"
+           "standard output or to the files named.\n"
+           "\n"
+           "Tables:\n"
+           "  --counts                the 256 byte counts of each FILE as a table\n"
+           "  --stats                 size, entropy (bits per byte), most frequent value and\n"
+           "                          its count, distinct values, chi-square against a\n"
+           "                          uniform spread and mean of the bytes of each FILE\n"
+           "  --entropy               the entropy profile: offset,size,entropy of each block\n"
+           "  --block N               block size of the profile, 16 to 2^30 bytes (default:\n"
+           "                          the smallest power of two from 1024 giving at most\n"
+           "                          2048 blocks)\n"
+           "  --edges                 with --entropy, only the offsets where the entropy\n"
+           "                          rises into or falls out of the high range (below)\n"
+           "  --format FORMAT         csv, tsv, json or jsonl (one object per line, per file\n"
+           "                          or per block) (default csv)\n"
+           "  --exclude LIST          leave out any of the values 00,01,80,FF (default none)\n"
+           "\n"
+           "Many files:\n"
+           "  -r, --recursive         walk the folders among the FILEs (links to folders are\n"
+           "                          not followed; FIFOs, devices and sockets are skipped)\n"
+           "  --files-from LIST       read more FILEs from LIST, one per line ('-': stdin)\n"
+           "  -0, --null              names in LIST end with NUL instead\n"
+           "  --jobs N                files read at a time (default: usable processors)\n"
+           "  --progress, --no-progress  the progress line on standard error (default: on\n"
+           "                          a terminal, after a second)\n"
+           "\n"
+           "Pictures (each of exactly one FILE):\n"
+           "  --export-histogram OUT  the byte-frequency graph as a 515x269 PNG\n"
+           "  --export-entropy OUT    the entropy profile as a PNG plot\n"
+           "  --plot WxH              size of that plot, each side 200 to 7680 (default\n"
+           "                          1024x300)\n"
+           "  --export-pattern OUT    one page of the byte pattern as a PNG\n"
+           "  --pane WxH              pattern pane in pixels, each side a multiple of 60\n"
+           "                          from 60 to 7680 (default 1860x960)\n"
+           "  --cell SIZE             " + CellSizeChoices() + "\n"
+           "                          (default auto)\n"
+           "  --colour HOW            value (the palette), class (00, FF, text, other\n"
+           "                          controls, 80-FE) or entropy (of the 256 bytes around\n"
+           "                          each, dark 0 to bright 8 bits) (default value)\n"
+           "  --palette NAME          " + PaletteChoices() + " (default " +
+           std::string(PaletteNames[DefaultPaletteItem]) + ")\n"
+           "  --page N                pattern page N, counting from 1 (default 1)\n"
+           "  --offset N              pattern page starting at byte N (decimal or 0x hex)\n"
+           "  --legend                add the 256x5 colour strip below the pattern\n"
+           "\n"
+           "  -h, --help              show this help and exit\n"
+           "  -V, --version           show the version and exit\n"
+           "\n"
+           "A file that cannot be read is named on standard error and the others go on.\n" +
+           Wrapped(EdgeThresholdsText(), 78) +
+           "Exit status: 0 success, 1 a file could not be read or written,\n"
+           "2 unknown option, bad value or page, or options that do not go together.\n"
+           "See quarvel(1) for the table columns and how pages are counted.\n";
+}

@@ -1,0 +1,35 @@
+#include "cli/cli_pattern.h"
+
+#include "cli/cli_export.h"
+#include "core/file_access.h"
+#include "pattern/cell_paint.h"
+#include "pattern/pager.h"
+
+#include <memory>
+
+std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) {
+    const std::string& path = options.files.front();
+    ReadOnlyFile file;
+    if (!file.Open(path)) return FileFailure(path, ReadProblem(path));
+    const PagePlanResult planned = PlanPatternPage(options.paneWidth, options.paneHeight, options.cellSize,
+                                                   file.Size(), options.page, options.offset);
+    if (!planned.Ok()) return Failure{ExitUsageError, path + ": " + planned.error};
+    const PagePlan& plan = planned.plan;
+
+    const std::unique_ptr<std::uint8_t[]> bytes = TryAllocate(plan.byteCount);
+    if (!bytes) return FileFailure(path, "cannot allocate memory");
+    const std::int64_t delivered = file.ReadAt(plan.start, bytes.get(), plan.byteCount);
+    // As many cells as the file delivered (fewer when it shrank).
+    const std::span<const std::uint8_t> page(bytes.get(), static_cast<std::size_t>(delivered));
+    PageEntropy entropy;
+    const std::span<const std::uint8_t> cells =
+        CellCodesFor(options.colouring, page, plan.start, file.Size(),
+                     [&](std::int64_t offset, std::uint8_t* buffer, std::int64_t count) {
+                         return file.ReadAt(offset, buffer, count);
+                     },
+                     entropy);
+    picture = PatternPicture(cells, plan.layout, options.paneWidth, options.paneHeight,
+                             CellPaletteFor(options.colouring, options.paletteItem), options.legend);
+    if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
+    return std::nullopt;
+}

@@ -1,0 +1,71 @@
+#include "core/offset_text.h"
+
+#include "core/text_format.h"
+
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr std::int64_t LargestOffset = std::numeric_limits<std::int64_t>::max();
+
+// The blanks QChar::isSpace finds among ASCII characters.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of an ASCII digit in `base` (10 or 16), or -1.
+int DigitValue(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool EndsWith(std::string_view text, char lower) {
+    return !text.empty() && (text.back() == lower || text.back() == lower - 'a' + 'A');
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseOffsetText(std::string_view text, const OffsetGrammar& grammar) {
+    if (grammar.blanksAround) {
+        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    }
+    int base = 10;
+    if (grammar.hexPrefix && text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    } else if (grammar.hexSuffix && EndsWith(text, 'h')) {
+        text.remove_suffix(1);
+        base = 16;
+    } else if (grammar.decimalSuffix && EndsWith(text, 'd')) {
+        text.remove_suffix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    bool tooLarge = false;
+    for (const char c : text) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0) return std::nullopt;
+        // value * base + digit <= LargestOffset, without the product that could overflow.
+        if (tooLarge || value > (LargestOffset - digit) / base) tooLarge = true;
+        else value = value * base + digit;
+    }
+    if (!tooLarge) return value;
+    return grammar.saturate ? std::optional<std::int64_t>(LargestOffset) : std::nullopt;
+}
+
+std::optional<std::int64_t> ParseOffsetText(const QString& text, const OffsetGrammar& grammar) {
+    const QString shown = grammar.blanksAround ? text.trimmed() : text;
+    std::string ascii;
+    ascii.reserve(static_cast<std::size_t>(shown.size()));
+    for (const QChar c : shown) {
+        if (c.unicode() > 0x7F) return std::nullopt;  // no digit, prefix or suffix is
+        ascii += static_cast<char>(c.unicode());
+    }
+    return ParseOffsetText(std::string_view(ascii), grammar);
+}
+
+QString HexOffsetText(std::int64_t offset, int minDigits) {
+    return QStringLiteral("0x") + HexUpper(static_cast<std::uint64_t>(offset), minDigits);
+}
