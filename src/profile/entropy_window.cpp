@@ -4,7 +4,6 @@
 #include "document/shared_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
-#include "core/file_access.h"
 #include "core/text_format.h"
 #include "profile/entropy_plot.h"
 
@@ -108,23 +107,25 @@ void TfrmEntropyProfile::Start() {
     std::ignore = incoming.Take();
     plot = QImage();
     readFailed = false;
-    ReadOnlyFile file;
-    fileSize = file.Open(path) ? file.Size() : 0;
-    file.Close();
-    blockSize = DefaultEntropyBlock(fileSize);
+    // The sizes come from the profile itself, as soon as it has opened the file.
+    fileSize = 0;
+    blockSize = 0;
+    startedSize = -1;
     progress->setValue(0);
     progress->show();
     progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
-    runner.Start({[this, file = path, size = blockSize, total = fileSize](JobControl& control) {
-                     control.total = total;
-                     status = ProfileFile(
-                                  file, size,
-                                  [this, &control](const BlockEntropy& block) {
-                                      incoming.Put(block);
-                                      control.done = block.offset + block.size;
-                                  },
-                                  &control.cancel)
-                                  .status;
+    runner.Start({[this, file = path](JobControl& control) {
+                     ProfileCallbacks callbacks;
+                     callbacks.onStart = [this, &control](std::int64_t size, std::int64_t block) {
+                         control.total = size;
+                         startedBlock = block;
+                         startedSize = size;  // last: the block size is there once this is
+                     };
+                     callbacks.onBlock = [this, &control](const BlockEntropy& block) {
+                         incoming.Put(block);
+                         control.done = block.offset + block.size;
+                     };
+                     status = ProfileFile(file, 0, callbacks, &control.cancel).status;
                  }},
                  PollInterval, [this](JobProgress made) { TakeBlocks(made); }, [this] { Finish(); });
     update();
@@ -138,6 +139,11 @@ void TfrmEntropyProfile::Stop() {
 
 // On the GUI thread: what the job made since the last look.
 void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
+    if (fileSize == 0 && startedSize.load() > 0) {
+        blockSize = startedBlock.load();
+        fileSize = startedSize.load();
+        plot = QImage();
+    }
     const std::vector<BlockEntropy> taken = incoming.Take();
     if (!taken.empty()) {
         blocks.insert(blocks.end(), taken.begin(), taken.end());

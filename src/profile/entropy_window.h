@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -76,6 +77,9 @@ private:
     std::string path;
     std::int64_t fileSize = 0;
     std::int64_t blockSize = 0;
+    // Told by the profile from its thread once it has opened the file; -1 until then.
+    std::atomic<std::int64_t> startedSize{-1};
+    std::atomic<std::int64_t> startedBlock{0};
     bool readFailed = false;
     std::vector<BlockEntropy> blocks;
     QImage plot;  // made for the current size and blocks; null when it must be made again
