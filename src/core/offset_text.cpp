@@ -24,6 +24,28 @@ bool EndsWith(std::string_view text, char lower) {
     return !text.empty() && (text.back() == lower || text.back() == lower - 'a' + 'A');
 }
 
+// Decimal digits grouped by commas in threes ("1,000,000") without the commas; nothing when
+// the groups are wrong. Text without a comma is kept as it is.
+std::optional<std::string> WithoutThousandsCommas(std::string_view text) {
+    if (text.find(',') == std::string_view::npos) return std::string(text);
+    std::string digits;
+    std::size_t group = 0;
+    bool first = true;
+    for (const char c : text) {
+        if (c != ',') {
+            if (DigitValue(c, 10) < 0) return std::nullopt;
+            digits += c;
+            ++group;
+            continue;
+        }
+        if (group == 0 || group > 3 || (!first && group != 3)) return std::nullopt;
+        first = false;
+        group = 0;
+    }
+    if (group != 3) return std::nullopt;
+    return digits;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseOffsetText(std::string_view text, const OffsetGrammar& grammar) {
@@ -40,6 +62,13 @@ std::optional<std::int64_t> ParseOffsetText(std::string_view text, const OffsetG
         base = 16;
     } else if (grammar.decimalSuffix && EndsWith(text, 'd')) {
         text.remove_suffix(1);
+    }
+    std::string ungrouped;
+    if (grammar.thousandsCommas && base == 10) {
+        const std::optional<std::string> digits = WithoutThousandsCommas(text);
+        if (!digits) return std::nullopt;
+        ungrouped = *digits;
+        text = ungrouped;
     }
     if (text.empty()) return std::nullopt;
     std::int64_t value = 0;

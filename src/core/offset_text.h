@@ -10,13 +10,16 @@
 #include <string_view>
 
 // The forms a field takes besides plain decimal ("756"). Digits are ASCII only, letters in
-// either case; there is never a sign, a separator or a blank inside. Tried in this order:
+// either case; there is never a sign or a blank inside, nor a separator but as named. Tried in this order:
 // a "0x" prefix, an "h" suffix, a "d" suffix; the first that matches decides the base.
 struct OffsetGrammar {
     bool hexPrefix = false;      // "0x2F4"
     bool hexSuffix = false;      // "2F4h", as the read-out writes it
     bool decimalSuffix = false;  // "756d", as the read-out writes it
     bool blanksAround = false;   // blanks before and after are ignored
+    // "1,000,000" as the byte number and the counts are printed: decimal only, commas
+    // between groups of three digits, the first group of one to three.
+    bool thousandsCommas = false;
     // A number too large for 63 bits counts as the largest offset, which lies beyond every
     // file; without it such a number is refused.
     bool saturate = false;

@@ -1,6 +1,7 @@
 #include "engine/local_entropy.h"
 
 #include "engine/block_entropy.h"
+#include "engine/entropy_profile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ constexpr double FixedOne = 1099511627776.0;  // 2^40
 struct FixedTables {
     std::int64_t nLog2N[EntropyWindow + 1];
     double log2N[EntropyWindow + 1];
+    double levelPerBit[EntropyWindow + 1];  // 255 / RandomBlockEntropy(n), 0 below 2 bytes
 };
 
 const FixedTables& Fixed() {
@@ -37,18 +39,25 @@ const FixedTables& Fixed() {
         for (int n = 0; n <= EntropyWindow; ++n) {
             t.nLog2N[n] = std::llround(NLog2N(n) * FixedOne);
             t.log2N[n] = n > 0 ? std::log2(static_cast<double>(n)) : 0.0;
+            t.levelPerBit[n] = n >= 2 ? 255.0 / RandomBlockEntropy(n) : 0.0;
         }
         return t;
     }();
     return tables;
 }
 
-// bits * 255 / 8 rounded half up; 255/8 is exact in binary, so this is bits / 8 * 255 with
-// one rounding. Inline: the entropy colouring calls it for every cell of a page.
-inline std::uint8_t LevelOf(double bits) {
+// bits * levelPerBit rounded half up and clamped. Inline: the entropy colouring calls it for
+// every cell of a page.
+inline std::uint8_t LevelOf(double bits, double levelPerBit) {
     if (!(bits > 0.0)) return 0;
-    if (bits >= 8.0) return 255;
-    return static_cast<std::uint8_t>(bits * (255.0 / 8.0) + 0.5);
+    const double level = bits * levelPerBit + 0.5;
+    return level >= 255.0 ? 255 : static_cast<std::uint8_t>(level);
+}
+
+double LevelPerBit(std::int64_t windowBytes) {
+    if (windowBytes < 2) return 0.0;
+    if (windowBytes <= EntropyWindow) return Fixed().levelPerBit[windowBytes];
+    return 255.0 / RandomBlockEntropy(windowBytes);
 }
 
 double WindowBits(std::int64_t fixedSum, std::int64_t count) {
@@ -59,7 +68,17 @@ double WindowBits(std::int64_t fixedSum, std::int64_t count) {
 
 }  // namespace
 
-std::uint8_t EntropyLevel(double bits) { return LevelOf(bits); }
+std::uint8_t EntropyLevel(double bits, std::int64_t windowBytes) { return LevelOf(bits, LevelPerBit(windowBytes)); }
+
+const char* EntropyMeaning(double bits, std::int64_t windowBytes) {
+    if (!(bits > 0.0)) return "constant";
+    const EdgeThresholds thresholds = EdgeThresholdsFor(windowBytes);
+    if (bits >= thresholds.rise) return "random-like";
+    if (bits >= thresholds.fall) return "high";
+    // Text sits at 4 to 5 bits in large windows, lower in small ones; under 3 bits is a few
+    // values repeated, or runs.
+    return bits >= 3.0 ? "medium" : "low";
+}
 
 std::int64_t EntropyContextStart(std::int64_t pageStart) { return std::max<std::int64_t>(0, pageStart - EntropyWindow); }
 
@@ -90,8 +109,10 @@ public:
     }
 
     [[nodiscard]] double Bits() const { return WindowBits(sum, window.end - window.start); }
+    [[nodiscard]] std::uint8_t Level() const { return LevelOf(Bits(), fixed.levelPerBit[window.end - window.start]); }
     // Bits() of a whole window: log2 256 = 8, and dividing by 2^40 * 256 is exact.
     [[nodiscard]] double WholeBits() const { return 8.0 - static_cast<double>(sum) * 0x1p-48; }
+    [[nodiscard]] std::uint8_t WholeLevel() const { return LevelOf(WholeBits(), fixed.levelPerBit[EntropyWindow]); }
 
 private:
     void Add(std::uint8_t value) {
@@ -129,19 +150,19 @@ void WindowEntropyLevels(const EntropyContext& context, std::int64_t pageStart, 
     std::int64_t offset = pageStart;
     for (; offset < wholeFrom; ++offset) {
         window.MoveTo(WindowOf(offset, context));
-        levels[static_cast<std::size_t>(offset - pageStart)] = LevelOf(window.Bits());
+        levels[static_cast<std::size_t>(offset - pageStart)] = window.Level();
     }
     if (offset < wholeTo) {
         window.MoveTo(WindowOf(offset, context));
-        levels[static_cast<std::size_t>(offset - pageStart)] = LevelOf(window.WholeBits());
+        levels[static_cast<std::size_t>(offset - pageStart)] = window.WholeLevel();
         for (++offset; offset < wholeTo; ++offset) {
             window.Step();
-            levels[static_cast<std::size_t>(offset - pageStart)] = LevelOf(window.WholeBits());
+            levels[static_cast<std::size_t>(offset - pageStart)] = window.WholeLevel();
         }
     }
     for (; offset < pageStart + cells; ++offset) {
         window.MoveTo(WindowOf(offset, context));
-        levels[static_cast<std::size_t>(offset - pageStart)] = LevelOf(window.Bits());
+        levels[static_cast<std::size_t>(offset - pageStart)] = window.Level();
     }
 }
 

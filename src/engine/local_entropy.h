@@ -8,12 +8,20 @@
 #include <span>
 #include <vector>
 
-// The scale index of an entropy in bits: bits / 8 * 255, rounded half away from zero and
-// clamped to 0..255.
-[[nodiscard]] std::uint8_t EntropyLevel(double bits);
-
 // A cell's entropy is that of the EntropyWindow bytes centred on it.
 constexpr int EntropyWindow = 256;
+
+// The scale index of an entropy in bits measured over windowBytes bytes. The scale's top is
+// the entropy that windowBytes uniformly random bytes have on average (RandomBlockEntropy:
+// 7.18 bits at 256 bytes, 7.91 at 2 KiB), not 8 bits, which a small window cannot reach: so
+// random or compressed bytes reach the top at every window size. bits / top * 255, rounded
+// half up and clamped to 0..255; 0 for a window of one byte or none.
+[[nodiscard]] std::uint8_t EntropyLevel(double bits, std::int64_t windowBytes = EntropyWindow);
+
+// What an entropy measured over windowBytes bytes means, in a word or two: "constant" (one
+// value), "low", "medium", "high", or "random-like" from EdgeThresholdsFor(windowBytes).rise,
+// where the profile's edges and its "compressed or encrypted" band start.
+[[nodiscard]] const char* EntropyMeaning(double bits, std::int64_t windowBytes = EntropyWindow);
 
 // The bytes the local entropy of a page needs: the file's bytes from ContextStart to ContextEnd.
 [[nodiscard]] std::int64_t EntropyContextStart(std::int64_t pageStart);                     // max(0, pageStart - EntropyWindow)
@@ -26,8 +34,8 @@ struct EntropyContext {
     std::int64_t fileSize = 0;
 };
 
-// For each byte of [pageStart, pageStart + levels.size()) the scale level of the entropy of
-// the 256-byte window centred on it: the window starts at offset - 128, clamped to
+// For each byte of [pageStart, pageStart + levels.size()) the scale level (EntropyLevel at the
+// window's size) of the entropy of the 256-byte window centred on it: the window starts at offset - 128, clamped to
 // [0, fileSize - 256]; a file shorter than 256 bytes is one window. The window slides one
 // byte per cell, updated incrementally, never recounted. Where the context lacks part of a
 // window (a read that came back short), the window is the part it has, and level 0 when

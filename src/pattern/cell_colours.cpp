@@ -58,6 +58,17 @@ ColorValue ClassColour(ByteClass byteClass) {
     return ZeroColour;
 }
 
+const char* ClassName(ByteClass byteClass) {
+    switch (byteClass) {
+    case ByteClass::Zero: return "zero (00h)";
+    case ByteClass::Ones: return "ones (FFh)";
+    case ByteClass::Text: return "text";
+    case ByteClass::Control: return "control";
+    case ByteClass::High: return "high (80h-FEh)";
+    }
+    return "";
+}
+
 const PaletteTable& ClassPalette() {
     static const PaletteTable table = MakeClassPalette();
     return table;

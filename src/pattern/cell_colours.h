@@ -21,9 +21,17 @@ constexpr ColorValue ControlColour = 0x7733AA;  // #AA3377 purple
 constexpr ColorValue HighColour = 0x009FE6;     // #E69F00 orange
 [[nodiscard]] ColorValue ClassColour(ByteClass byteClass);
 
+// The class's name as the legend and the read-out show it: "zero (00h)", "control",
+// "text", "high (80h-FEh)", "ones (FFh)".
+[[nodiscard]] const char* ClassName(ByteClass byteClass);
+
+// The classes in the legend's order, from 00h up to FFh.
+constexpr ByteClass LegendClasses[] = {ByteClass::Zero, ByteClass::Control, ByteClass::Text, ByteClass::High,
+                                       ByteClass::Ones};
+
 // The 256 byte values, each coloured by its class.
 [[nodiscard]] const PaletteTable& ClassPalette();
 
-// Magma, perceptually uniform, in 256 steps: index 0 = 0 bits (near black) ... 255 = 8 bits
-// (pale yellow).
+// Magma, perceptually uniform, in 256 steps: index 0 = 0 bits (near black) ... 255 = the
+// entropy of random bytes in the window measured (pale yellow; see EntropyLevel).
 [[nodiscard]] const PaletteTable& EntropyScale();

@@ -1,6 +1,8 @@
 #include "pattern/hint_text.h"
 
 #include "core/text_format.h"
+#include "engine/local_entropy.h"
+#include "pattern/cell_colours.h"
 
 QString QuotedByteChar(std::uint8_t value) {
     if (value == 0 || value == 9 || value == 10 || value == 13) return QStringLiteral("\" \"");
@@ -19,5 +21,10 @@ QString HintText(std::int64_t offset, std::uint8_t value, int col, int row, cons
 }
 
 QString WithEntropyLine(const QString& hint, double bits) {
-    return hint + QStringLiteral("\r\nEntropy: ") + QString::number(bits, 'f', 2) + QStringLiteral(" bits");
+    return hint + QStringLiteral("\r\nEntropy: ") + QString::number(bits, 'f', 2) + QStringLiteral(" bits - ") +
+           QLatin1String(EntropyMeaning(bits, EntropyWindow));
+}
+
+QString WithClassLine(const QString& hint, std::uint8_t value) {
+    return hint + QStringLiteral("\r\nClass: ") + QLatin1String(ClassName(ClassOf(value)));
 }

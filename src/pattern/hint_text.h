@@ -14,6 +14,11 @@
 [[nodiscard]] QString HintText(std::int64_t offset, std::uint8_t value, int col, int row,
                                const QString& groupSeparator);
 
-// The read-out with the line added while cells are coloured by local entropy:
-// "Entropy: 7.91 bits" (two decimals, the entropy of the byte's window), after a CR LF.
+// The read-out with the line added while cells are coloured by local entropy: the entropy
+// of the byte's window (two decimals) and what it means for a window of that size, as
+// "Entropy: 7.22 bits - random-like", after a CR LF.
 [[nodiscard]] QString WithEntropyLine(const QString& hint, double bits);
+
+// The read-out with the line added while cells are coloured by class: "Class: text", after
+// a CR LF.
+[[nodiscard]] QString WithClassLine(const QString& hint, std::uint8_t value);

@@ -14,12 +14,14 @@ std::optional<ByteCell> HoverReadout::CellAt(int x, int y, const PageLayout& lay
     return ByteCell{*cell, *value};
 }
 
-QString HoverReadout::Point(const ByteCell& under, const QString& groupSeparator, const PageEntropy* entropy) {
+QString HoverReadout::Point(const ByteCell& under, const QString& groupSeparator, const PageEntropy* entropy,
+                            CellColouring colouring) {
     hoverCol = under.cell.col;
     hoverRow = under.cell.row;
     hoverOffset = under.cell.offset;
     hoverValue = under.value;
     const QString hint = HintText(hoverOffset, under.value, hoverCol, hoverRow, groupSeparator);
+    if (colouring == CellColouring::Class) return WithClassLine(hint, under.value);
     if (!entropy || entropy->bytes.empty()) return hint;
     return WithEntropyLine(hint, WindowEntropyAt(entropy->Context(), hoverOffset));
 }

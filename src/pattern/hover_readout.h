@@ -4,6 +4,7 @@
 // text it gets back.
 
 #include "engine/local_entropy.h"
+#include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
 
 #include <QString>
@@ -28,9 +29,11 @@ public:
                                                         std::int64_t fileSize, const PageLoader& bytes);
 
     // Moves the read-out to `under` and gives its lines (CR LF between them); with
-    // `entropy`, the page's local entropy, the line of the byte's window entropy too.
+    // `entropy`, the page's local entropy, the line of the byte's window entropy too; coloured
+    // by class, the line of the byte's class.
     [[nodiscard]] QString Point(const ByteCell& under, const QString& groupSeparator,
-                                const PageEntropy* entropy = nullptr);
+                                const PageEntropy* entropy = nullptr,
+                                CellColouring colouring = CellColouring::Value);
 
     // The cell last read out.
     [[nodiscard]] int Col() const { return hoverCol; }

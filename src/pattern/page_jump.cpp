@@ -3,11 +3,18 @@
 #include "core/offset_text.h"
 #include "core/text_format.h"
 
+#include <QLocale>
+
 namespace {
 
-// What the go-to question takes: decimal or hexadecimal, in the read-out's forms too.
-constexpr OffsetGrammar TypedOffsetForms{
-    .hexPrefix = true, .hexSuffix = true, .decimalSuffix = true, .blanksAround = true, .saturate = true};
+// What the go-to question takes: decimal or hexadecimal, in the forms the program prints too
+// (the read-out's, and decimal grouped by thousands).
+constexpr OffsetGrammar TypedOffsetForms{.hexPrefix = true,
+                                         .hexSuffix = true,
+                                         .decimalSuffix = true,
+                                         .blanksAround = true,
+                                         .thousandsCommas = true,
+                                         .saturate = true};
 
 QString Quoted(const QString& text) {
     constexpr qsizetype Longest = 40;  // a pasted page of text must not make a page-sized box
@@ -18,7 +25,14 @@ QString Quoted(const QString& text) {
 
 }  // namespace
 
-std::optional<std::int64_t> ParseOffset(const QString& text) { return ParseOffsetText(text, TypedOffsetForms); }
+std::optional<std::int64_t> ParseOffset(const QString& text) {
+    // The byte number is grouped by the locale's separator; read it as the comma it stands for.
+    const QString separator = QLocale().groupSeparator();
+    if (separator.size() == 1 && separator != QStringLiteral(",") && !separator.at(0).isSpace() &&
+        separator != QStringLiteral("."))
+        return ParseOffsetText(QString(text).replace(separator, QStringLiteral(",")), TypedOffsetForms);
+    return ParseOffsetText(text, TypedOffsetForms);
+}
 
 OffsetEntry CheckOffsetEntry(const QString& text, std::int64_t fileSize) {
     const std::optional<std::int64_t> offset = ParseOffset(text);

@@ -19,6 +19,7 @@
 #include "pattern/pattern_layout.h"
 #include "pattern/pattern_text.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -333,6 +334,8 @@ std::span<const std::uint8_t> TfrmPattern::CellCodes(std::span<const std::uint8_
 
 void TfrmPattern::ColourByClick(CellColouring chosen) {
     colouring = chosen;
+    // The palettes colour by value only: greyed, not silently ignored, under the others.
+    for (QAbstractButton* const item : RadioGroup1Items->buttons()) item->setEnabled(chosen == CellColouring::Value);
     DrawPalette();
     if (!BuildRunning()) RedrawPage();
 }
@@ -663,7 +666,7 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
         return;
     }
     const PageEntropy* const entropy = colouring == CellColouring::Entropy ? &pageEntropy : nullptr;
-    SetPaintBox1Hint(hover.Point(*under, QLocale().groupSeparator(), entropy), true);
+    SetPaintBox1Hint(hover.Point(*under, QLocale().groupSeparator(), entropy, colouring), true);
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,
                        QRect(position, QSize(1, 1)));

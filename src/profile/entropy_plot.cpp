@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -59,24 +60,29 @@ struct Band {
     const char* name;
     const char* shortName;
 };
-const Band Bands[] = {{3.5, 5.0, TextBand, TextBandInk, "typical text", "text"},
-                      {7.5, 8.0, HighBand, HighBandInk, "compressed or encrypted", "compressed"}};
+// The high band starts where the edges rise, which follows the block size: a block of
+// random bytes falls short of 8 bits by more the smaller it is (7.17 bits at 256 bytes).
+std::array<Band, 2> BandsFor(std::int64_t blockSize) {
+    return {{{3.5, 5.0, TextBand, TextBandInk, "typical text", "text"},
+             {EdgeThresholdsFor(blockSize).rise, MaxBits, HighBand, HighBandInk, "compressed or encrypted",
+              "compressed"}}};
+}
 
 QRectF BandRect(const QRect& area, const Band& band) {
     return {static_cast<double>(area.left()), YOf(area, band.to), static_cast<double>(area.width()),
             YOf(area, band.from) - YOf(area, band.to)};
 }
 
-void DrawBands(QPainter& painter, const QRect& area) {
-    for (const Band& band : Bands) painter.fillRect(BandRect(area, band), band.fill);
+void DrawBands(QPainter& painter, const QRect& area, std::int64_t blockSize) {
+    for (const Band& band : BandsFor(blockSize)) painter.fillRect(BandRect(area, band), band.fill);
 }
 
 // The names go inside the bands, at their right end, over the grid; they take little of a
 // small plot.
-void DrawBandNames(QPainter& painter, const QRect& area) {
+void DrawBandNames(QPainter& painter, const QRect& area, std::int64_t blockSize) {
     painter.setFont(PlotFont(10));
     const QFontMetrics metrics(painter.font());
-    for (const Band& band : Bands) {
+    for (const Band& band : BandsFor(blockSize)) {
         const QRectF rect = BandRect(area, band);
         const QString full = QString::fromLatin1(band.name);
         const QString name = metrics.horizontalAdvance(full) * 4 < area.width() ? full : QString::fromLatin1(band.shortName);
@@ -274,10 +280,10 @@ QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvel
     picture.fill(Background);
     QPainter painter(&picture);
     const QRect& area = geometry.area;
-    DrawBands(painter, area);
+    DrawBands(painter, area, blockSize);
     DrawYAxis(painter, area);
     DrawXAxis(painter, geometry);
-    DrawBandNames(painter, area);
+    DrawBandNames(painter, area, blockSize);
     DrawProfile(painter, area, envelope.Columns());
     painter.setPen(Frame);
     painter.drawRect(area.adjusted(-1, -1, 0, 0));

@@ -45,8 +45,8 @@ TEST(DumpCellCodes, TheBytesOrTheirEntropyLevelsAndBlanksPastTheEnd) {
     EXPECT_EQ(DumpCellCodes(1, bytes, 100, 108, 96, 6), (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 2}));
     // Eight distinct bytes: 3 bits of a window that is the whole (short) file.
     const std::vector<std::uint8_t> byEntropy = DumpCellCodes(2, bytes, 0, 8, 0, 10);
-    EXPECT_EQ(byEntropy[0], EntropyLevel(3.0));
-    EXPECT_EQ(byEntropy[7], EntropyLevel(3.0));
+    EXPECT_EQ(byEntropy[0], EntropyLevel(3.0, 8));
+    EXPECT_EQ(byEntropy[7], EntropyLevel(3.0, 8));
     EXPECT_EQ(byEntropy[9], 0);
     EXPECT_EQ(&DumpPalette(1, 0), &ClassPalette());
     EXPECT_EQ(&DumpPalette(0, 2), &PaletteForItem(2));

@@ -60,26 +60,38 @@ TEST(EntropyScale, DarkToBrightAndEverBrighter) {
     for (int i = 1; i < 256; ++i) EXPECT_GT(Lightness(scale[i]), Lightness(scale[i - 1])) << "step " << i;
 }
 
-TEST(EntropyLevel, RoundedAndClamped) {
-    struct Case { double bits; int level; const char* why; };
-    const Case cases[] = {{0.0, 0, "none"}, {8.0, 255, "full"}, {4.0, 128, "127.5 rounds up"},
-                          {7.91, 252, "252.15"}, {8.0 / 255 * 0.49, 0, "just under half a step"},
-                          {-0.5, 0, "below"}, {9.0, 255, "above"},
-                          {std::numeric_limits<double>::quiet_NaN(), 0, "not a number"}};
+// The scale's top is the mean entropy of random bytes in a window of that size, so random
+// data reaches it at every size; 8 bits is no longer the top.
+TEST(EntropyLevel, CalibratedToTheWindowSize) {
+    const double top256 = RandomBlockEntropy(256);
+    struct Case { double bits; std::int64_t window; int level; const char* why; };
+    const Case cases[] = {{0.0, 256, 0, "none"}, {top256, 256, 255, "random at 256 bytes is the top"},
+                          {top256 * 100.4 / 255, 256, 100, "100.4 rounds down"},
+                          {top256 * 100.6 / 255, 256, 101, "100.6 rounds up"},
+                          {7.91, 256, 255, "more than random: clamped"},
+                          {7.0, 256, 249, "7 bits of 7.17"},
+                          {7.0, 65536, 223, "7 bits of 8.00"},
+                          {RandomBlockEntropy(2048), 2048, 255, "random at 2 KiB"},
+                          {top256 / 255 * 0.49, 256, 0, "just under half a step"},
+                          {-0.5, 256, 0, "below"}, {9.0, 256, 255, "above"},
+                          {3.0, 1, 0, "one byte has no scale"},
+                          {std::numeric_limits<double>::quiet_NaN(), 256, 0, "not a number"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(EntropyLevel(c.bits), c.level);
+        EXPECT_EQ(EntropyLevel(c.bits, c.window), c.level);
     }
+    EXPECT_EQ(EntropyLevel(5.0), EntropyLevel(5.0, EntropyWindow)) << "the pane's window by default";
 }
 
 // The window of each offset counted afresh.
-double NaiveWindowBits(const Bytes& file, std::int64_t offset) {
+struct NaiveWindow { double bits; std::int64_t bytes; };
+NaiveWindow NaiveWindowBits(const Bytes& file, std::int64_t offset) {
     const auto size = static_cast<std::int64_t>(file.size());
     const std::int64_t start = std::clamp<std::int64_t>(offset - 128, 0, std::max<std::int64_t>(0, size - 256));
     const std::int64_t end = std::min<std::int64_t>(start + 256, size);
     ByteHistogram counts{};
     for (std::int64_t i = start; i < end; ++i) ++counts[file[static_cast<std::size_t>(i)]];
-    return EntropyOfCounts(counts, end - start);
+    return {EntropyOfCounts(counts, end - start), end - start};
 }
 
 Bytes Mixed(std::size_t size, unsigned seed) {
@@ -123,9 +135,9 @@ TEST(WindowEntropyLevels, AgreesWithANaiveCountAtEveryCell) {
         WindowEntropyLevels(context, c.pageStart, levels);
         int distinct[256] = {};
         for (std::int64_t i = 0; i < c.pageBytes; ++i) {
-            const double naive = NaiveWindowBits(c.file, c.pageStart + i);
-            ASSERT_EQ(levels[static_cast<std::size_t>(i)], EntropyLevel(naive)) << "cell " << i;
-            ASSERT_NEAR(WindowEntropyAt(context, c.pageStart + i), naive, 1e-9) << "cell " << i;
+            const NaiveWindow naive = NaiveWindowBits(c.file, c.pageStart + i);
+            ASSERT_EQ(levels[static_cast<std::size_t>(i)], EntropyLevel(naive.bits, naive.bytes)) << "cell " << i;
+            ASSERT_NEAR(WindowEntropyAt(context, c.pageStart + i), naive.bits, 1e-9) << "cell " << i;
             distinct[levels[static_cast<std::size_t>(i)]] = 1;
         }
         if (&c.file == &mixed && c.pageBytes > 1000) {
@@ -146,7 +158,7 @@ TEST(WindowEntropyLevels, ContextThatCameBackShortUsesWhatItHas) {
         const std::int64_t end = std::clamp<std::int64_t>(offset - 128 + 256, start, 2500);
         ByteHistogram counts{};
         for (std::int64_t k = start; k < end; ++k) ++counts[file[static_cast<std::size_t>(k)]];
-        ASSERT_EQ(levels[i], EntropyLevel(EntropyOfCounts(counts, end - start))) << "cell " << i;
+        ASSERT_EQ(levels[i], EntropyLevel(EntropyOfCounts(counts, end - start), end - start)) << "cell " << i;
     }
     EXPECT_EQ(levels.back(), 0) << "no byte of its window was read";
 }
@@ -190,7 +202,7 @@ TEST(PageEntropyLevels, ReadsOnlyAroundThePageAndAgreesWithAFreshCount) {
             const std::int64_t from = std::max(start, first), to = std::min(start + 256, size);
             ByteHistogram counts{};
             for (std::int64_t k = from; k < to; ++k) ++counts[file[static_cast<std::size_t>(k)]];
-            EXPECT_EQ(entropy.levels[static_cast<std::size_t>(i)], EntropyLevel(EntropyOfCounts(counts, to - from))) << i;
+            EXPECT_EQ(entropy.levels[static_cast<std::size_t>(i)], EntropyLevel(EntropyOfCounts(counts, to - from), to - from)) << i;
         }
     }
 }

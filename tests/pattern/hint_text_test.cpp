@@ -50,3 +50,27 @@ TEST(QuotedByteChar, BlanksForControlsThatBreakLinesOthersAsTheCodePageHasThem) 
 }
 
 }  // namespace
+
+namespace {
+
+// The sixth line of the class and entropy colourings; the five lines above stay as they are.
+TEST(HintText, SixthLineNamesTheClassOrWhatTheEntropyMeans) {
+    const QString five = HintText(16, 0x41, 1, 1, QStringLiteral(","));
+    struct Case { QString line; const char* expected; };
+    const Case cases[] = {
+        {WithClassLine(five, 0x00), "Class: zero (00h)"},     {WithClassLine(five, 0x0A), "Class: text"},
+        {WithClassLine(five, 0x7F), "Class: control"},        {WithClassLine(five, 0x80), "Class: high (80h-FEh)"},
+        {WithClassLine(five, 0xFF), "Class: ones (FFh)"},     {WithEntropyLine(five, 0.0), "Entropy: 0.00 bits - constant"},
+        {WithEntropyLine(five, 2.5), "Entropy: 2.50 bits - low"},
+        {WithEntropyLine(five, 4.4), "Entropy: 4.40 bits - medium"},
+        {WithEntropyLine(five, 6.2), "Entropy: 6.20 bits - high"},
+        {WithEntropyLine(five, 7.22), "Entropy: 7.22 bits - random-like"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_TRUE(c.line.startsWith(five + QStringLiteral("\r\n")));
+        EXPECT_EQ(c.line.mid(five.size() + 2), QString::fromLatin1(c.expected));
+    }
+}
+
+}  // namespace

@@ -40,6 +40,24 @@ int EnvelopePixelsIn(const QImage& picture, const QRect& rect) {
     return found;
 }
 
+// The "compressed or encrypted" band starts where the edges rise for that block size, so
+// random blocks of 256 bytes (7.17 bits on average) lie inside it, as 64 KiB ones do.
+TEST(EntropyPlot, HighBandFollowsTheBlockSize) {
+    const QRgb highBand = qRgb(0xFB, 0xEC, 0xCC);
+    for (const std::int64_t blockSize : {256, 2048, 65536}) {
+        SCOPED_TRACE(blockSize);
+        const QImage picture = EntropyPlot(QStringLiteral("x"), 100 * blockSize, blockSize, {}, DefaultPlotWidth,
+                                           DefaultPlotHeight);
+        const QRect area = EntropyPlotGeometry(picture.width(), picture.height(), 100 * blockSize).area;
+        const double rise = EdgeThresholdsFor(blockSize).rise;
+        const int x = area.left() + 5;
+        EXPECT_EQ(picture.pixel(x, YOfBits(area, rise + 0.05)), highBand);
+        // Between the grid line at 8 bits and the rise, where random data lies.
+        EXPECT_EQ(picture.pixel(x, YOfBits(area, (rise + RandomBlockEntropy(blockSize)) / 2)), highBand);
+        EXPECT_NE(picture.pixel(x, YOfBits(area, rise - 0.1)), highBand);
+    }
+}
+
 TEST(EntropyPlot, OneHighBlockAmongThousandsReachesTheTopBand) {
     constexpr std::int64_t BlockSize = 1024, Count = 5000, High = 3001;
     std::vector<BlockEntropy> blocks = Blocks(Count, BlockSize, 0.0);
