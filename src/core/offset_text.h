@@ -17,6 +17,9 @@ struct OffsetGrammar {
     bool hexSuffix = false;      // "2F4h", as the read-out writes it
     bool decimalSuffix = false;  // "756d", as the read-out writes it
     bool blanksAround = false;   // blanks before and after are ignored
+    // "64K", "0x10M", "2G": the number times 1024, 1024² or 1024³ (the letter after the
+    // digits of either base), as a size typed on a command line is often written.
+    bool sizeSuffix = false;
     // A number too large for 63 bits counts as the largest offset, which lies beyond every
     // file; without it such a number is refused.
     bool saturate = false;
