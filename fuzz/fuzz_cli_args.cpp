@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParseResult parsed = ParseArguments(args);
     const CliOptions& o = parsed.options;
     if (parsed.Ok()) {
+        const bool byteTask = o.findKind != FindKind::None || o.hexdump || o.carveRange.has_value();
         const bool action = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
-                            !o.entropyPlotPath.empty();
+                            !o.entropyPlotPath.empty() || byteTask;
         FUZZ_CHECK(o.help || o.version || (action && (!o.files.empty() || !o.filesFrom.empty())));
         FUZZ_CHECK(o.blockSize == 0 || (o.blockSize >= MinEntropyBlock && o.blockSize <= MaxEntropyBlock));
         FUZZ_CHECK(o.plotWidth >= MinPlotSide && o.plotWidth <= MaxPlotSide);
@@ -66,8 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(o.paletteItem >= 0 && o.paletteItem <= 4);
         FUZZ_CHECK(!o.page || *o.page >= 1);
         FUZZ_CHECK(!o.offset || *o.offset >= 0);
+        // A range is never empty or inverted; a find has a pattern of bytes it can search for.
+        FUZZ_CHECK(!o.range || (o.range->start >= 0 && o.range->start < o.range->end));
+        FUZZ_CHECK(!o.carveRange || (o.carveRange->start >= 0 && o.carveRange->start < o.carveRange->end));
         if (!o.help && !o.version) {
             FUZZ_CHECK(!(o.page && o.offset));
+            // The byte tasks run alone; --hexdump and --carve over exactly one file.
+            FUZZ_CHECK(int{o.findKind != FindKind::None} + int{o.hexdump} + int{o.carveRange.has_value()} <= 1);
+            if (byteTask) FUZZ_CHECK(!(o.counts || o.stats || o.entropy || !o.histogramPath.empty()));
+            if (o.findKind != FindKind::None)
+                FUZZ_CHECK(!o.pattern.Empty() && o.pattern.Size() <= MaxPatternBytes);
+            if (o.hexdump || o.carveRange) FUZZ_CHECK(o.files.size() == 1 && o.filesFrom.empty() && !o.recursive);
+            if (o.carveRange) FUZZ_CHECK(!o.carvePath.empty() && !o.range);
+            if (o.ignoreCase) FUZZ_CHECK(o.findKind == FindKind::Text || o.findKind == FindKind::Utf16);
             // Files come from arguments that are no option (an option's value is not one), in
             // order, and everything after "--" is a file.
             std::vector<std::string> plain, afterEnd;
@@ -101,6 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (!args.empty() && args.front() == "-") FUZZ_CHECK(desktop.empty());
     else FUZZ_CHECK(desktop == (args.empty() ? std::string() : args.front()));
 
-    for (const std::string& arg : args) CheckByteNumber(arg);
+    for (const std::string& arg : args) {
+        CheckByteNumber(arg);
+        // A range read back: its end as START+LENGTH gives the same range as START:END.
+        if (const auto range = ParseRangeText(arg)) {
+            FUZZ_CHECK(range->start >= 0 && range->start < range->end);
+            FUZZ_CHECK(ParseRangeText(std::to_string(range->start) + ':' + std::to_string(range->end)) == range);
+            FUZZ_CHECK(ParseRangeText(std::to_string(range->start) + '+' + std::to_string(range->Length())) == range);
+        }
+    }
     return 0;
 }

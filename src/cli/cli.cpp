@@ -1,9 +1,12 @@
 #include "cli/cli.h"
 
 #include "cli/cli_args.h"
+#include "cli/cli_carve.h"
 #include "cli/cli_export.h"
 #include "cli/cli_failure.h"
+#include "cli/cli_find.h"
 #include "cli/cli_help.h"
+#include "cli/cli_hexdump.h"
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
 #include "cli/cli_tables.h"
@@ -18,6 +21,9 @@
 namespace {
 
 std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.findKind != FindKind::None) return FindAll(options, out, err);
+    if (options.hexdump) return HexdumpOne(options, out, err);
+    if (options.carveRange) return CarveOne(options, err);
     if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty())
         return ReportAll(options, out, err);
 

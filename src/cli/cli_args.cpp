@@ -8,11 +8,12 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace {
 
-enum class Takes { Nothing, Value };
+enum class Takes { Nothing, Value, TwoValues };
 
 struct OptionName {
     std::string_view name;
@@ -35,7 +36,11 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--entropy", Takes::Nothing},   {"--edges", Takes::Nothing},
     {"--block", Takes::Value},       {"--export-entropy", Takes::Value},
     {"--plot", Takes::Value},        {"--colour", Takes::Value},
-    {"--color", Takes::Value},
+    {"--color", Takes::Value},       {"--range", Takes::Value},
+    {"--find", Takes::Value},        {"--find-text", Takes::Value},
+    {"--find-utf16", Takes::Value},  {"--ignore-case", Takes::Nothing},
+    {"-i", Takes::Nothing},          {"--hexdump", Takes::Nothing},
+    {"--carve", Takes::TwoValues},
 });
 
 std::string Lower(std::string_view text) {
@@ -122,6 +127,8 @@ std::optional<int> CellSizeOf(const std::string& text) {
     return std::nullopt;
 }
 
+constexpr const char* RangeForms = "START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty";
+
 class Parser {
 public:
     explicit Parser(const std::vector<std::string>& args) : args(args) {}
@@ -153,9 +160,26 @@ private:
             if (equals != std::string::npos) return Fail("option " + Quoted(name) + " takes no value");
             return TakeFlag(name);
         }
-        if (equals != std::string::npos) return TakeValue(name, arg.substr(equals + 1));
-        if (i + 1 >= args.size()) return Fail("option " + Quoted(name) + " needs a value");
-        TakeValue(name, args[++i]);
+        std::string value;
+        if (equals != std::string::npos) value = arg.substr(equals + 1);
+        else if (i + 1 >= args.size()) return Fail("option " + Quoted(name) + " needs a value");
+        else value = args[++i];
+        if (known->takes == Takes::TwoValues) {
+            // --carve START:END OUT: the second value is always the next argument.
+            if (i + 1 >= args.size()) return Fail("option " + Quoted(name) + " needs two values");
+            return TakeTwoValues(name, value, args[++i]);
+        }
+        TakeValue(name, value);
+    }
+
+    void TakeTwoValues(const std::string& name, const std::string& range, const std::string& path) {
+        CliOptions& o = result.options;
+        if (name == "--carve") {
+            o.carveRange = ParseRangeText(range);
+            if (!o.carveRange) return Fail("--carve: " + Quoted(range) + " is not " + RangeForms);
+            if (path.empty()) return Fail("--carve needs a file name after the range");
+            o.carvePath = path;
+        }
     }
 
     void TakeFlag(const std::string& name) {
@@ -171,6 +195,8 @@ private:
         else if (name == "--edges") o.edges = true;
         else if (name == "--progress") o.progress = Progress::On;
         else if (name == "--no-progress") o.progress = Progress::Off;
+        else if (name == "--ignore-case" || name == "-i") o.ignoreCase = true, seenIgnoreCase = name;
+        else if (name == "--hexdump") o.hexdump = true;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
@@ -232,6 +258,14 @@ private:
             if (!jobs || *jobs < 1 || *jobs > MaxJobs)
                 return Fail("--jobs: " + Quoted(value) + " is not a number from 1 to " + std::to_string(MaxJobs));
             o.jobs = *jobs;
+        } else if (name == "--range") {
+            o.range = ParseRangeText(value);
+            if (!o.range) return Fail("--range: " + Quoted(value) + " is not " + RangeForms);
+        } else if (name == "--find" || name == "--find-text" || name == "--find-utf16") {
+            if (o.findKind != FindKind::None) return Fail("only one --find, --find-text or --find-utf16 per run");
+            o.findKind = name == "--find" ? FindKind::Hex : name == "--find-text" ? FindKind::Text : FindKind::Utf16;
+            o.findText = value;
+            findOption = name;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -241,10 +275,14 @@ private:
     }
 
     void CheckCombination() {
-        const CliOptions& o = result.options;
+        CliOptions& o = result.options;
         const bool histogram = !o.histogramPath.empty();
         const bool pattern = !o.patternPath.empty();
         const bool plot = !o.entropyPlotPath.empty();
+        const bool find = o.findKind != FindKind::None;
+        const bool carve = o.carveRange.has_value();
+        if (find || o.hexdump || carve) return CheckByteTask(find, carve);
+        if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
         if (!o.counts && !o.stats && !o.entropy && !histogram && !pattern && !plot)
             return Fail("nothing to do: give --counts, --stats, --entropy or an --export-... option");
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
@@ -266,6 +304,33 @@ private:
             return Fail("--exclude only applies to --counts, --stats and --export-histogram");
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
+        if (o.range && (histogram || pattern || plot)) return Fail("--range does not apply to the --export-... options");
+    }
+
+    // --find..., --hexdump and --carve: each alone, over the bytes of the files.
+    void CheckByteTask(bool find, bool carve) {
+        CliOptions& o = result.options;
+        const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
+                           !o.entropyPlotPath.empty();
+        if (other || int{find} + int{o.hexdump} + int{carve} > 1)
+            return Fail("--find..., --hexdump and --carve each run alone");
+        if (!seenIgnoreCase.empty() && o.findKind != FindKind::Text && o.findKind != FindKind::Utf16)
+            return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
+        if (seenExclude) return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+        if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
+        if (!find && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+            return Fail(std::string(carve ? "--carve" : "--hexdump") + " takes exactly one FILE");
+        if (!find && seenFormat) return Fail("--format does not apply to --hexdump and --carve");
+        if (carve && o.range) return Fail("--carve takes its own range, not --range");
+        if (!find) return;
+        const PatternParse parsed = o.findKind == FindKind::Hex    ? ParseHexPattern(o.findText)
+                                    : o.findKind == FindKind::Text ? TextPattern(o.findText, !o.ignoreCase)
+                                                                   : Utf16Pattern(o.findText, !o.ignoreCase);
+        if (!parsed.Ok()) return Fail(findOption + ": " + Quoted(o.findText) + ": " + PatternProblemText(parsed.problem));
+        o.pattern = parsed.pattern;
     }
 
     void Fail(std::string message) {
@@ -280,6 +345,8 @@ private:
     bool seenPlot = false;
     bool seenExclude = false;
     bool seenFormat = false;
+    std::string seenIgnoreCase;
+    std::string findOption;
 };
 
 }  // namespace
@@ -310,6 +377,20 @@ std::string DesktopArgument(const std::vector<std::string>& args) {
     if (args.front() == "--") return args.size() > 1 ? args[1] : std::string{};
     if (args.front() == "-") return {};  // no file is called "-" here: it names none
     return args.front();
+}
+
+std::optional<ByteRange> ParseRangeText(const std::string& text) {
+    constexpr OffsetGrammar Grammar{.hexPrefix = true, .sizeSuffix = true};
+    const std::size_t split = text.find_first_of(":+");
+    if (split == std::string::npos) return std::nullopt;
+    const std::string_view whole(text);
+    const auto start = ParseOffsetText(whole.substr(0, split), Grammar);
+    const auto second = ParseOffsetText(whole.substr(split + 1), Grammar);
+    if (!start || !second) return std::nullopt;
+    if (text[split] == '+' && *second > std::numeric_limits<std::int64_t>::max() - *start) return std::nullopt;
+    const ByteRange range{*start, text[split] == '+' ? *start + *second : *second};
+    if (range.Empty()) return std::nullopt;
+    return range;
 }
 
 std::optional<std::int64_t> ParseByteNumber(const std::string& text) {

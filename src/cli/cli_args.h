@@ -2,8 +2,10 @@
 // The headless command line: which arguments ask for it, and what they ask. No GUI, no
 // file access: the result is a plain description that cli.cpp carries out.
 
+#include "core/byte_range.h"
 #include "core/report.h"
 #include "engine/byte_count.h"
+#include "engine/byte_pattern.h"
 #include "engine/entropy_profile.h"
 #include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
@@ -22,6 +24,9 @@ constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
 constexpr int MaxJobs = 256;
 
 enum class Progress { Auto, On, Off };  // Auto: on a terminal, once a run takes a while
+
+// How the pattern of --find, --find-text or --find-utf16 is written.
+enum class FindKind { None, Hex, Text, Utf16 };
 
 struct CliOptions {
     bool help = false;
@@ -52,6 +57,14 @@ struct CliOptions {
     bool nulSeparated = false;          // the list's names end with NUL, not with a line break
     int jobs = 0;                       // files counted at a time; 0 = as many as usable processors
     Progress progress = Progress::Auto;
+    std::optional<ByteRange> range;     // --range: only these bytes of each file
+    FindKind findKind = FindKind::None; // --find...: list where the pattern occurs
+    std::string findText;               // the pattern as given
+    bool ignoreCase = false;            // text patterns match letters A-Z in either case
+    BytePattern pattern;                // findText read as findKind says
+    bool hexdump = false;               // the rows of a hex dump
+    std::optional<ByteRange> carveRange; // --carve: these bytes ...
+    std::string carvePath;               // ... copied to this file
 };
 
 struct ParseResult {
@@ -77,6 +90,12 @@ struct ParseResult {
 // The file the desktop program opens: the first argument, or the one after a leading
 // "--" (so a file called "-name" can be opened); empty when there is none or it is "-".
 [[nodiscard]] std::string DesktopArgument(const std::vector<std::string>& args);
+
+// A run of bytes as --range and --carve take it: "START:END" (END excluded) or
+// "START+LENGTH", each number decimal, 0x hex, or either with a K, M or G suffix (1024,
+// 1024², 1024³). Nothing for anything else, an empty or inverted range, or an end beyond
+// 63 bits.
+[[nodiscard]] std::optional<ByteRange> ParseRangeText(const std::string& text);
 
 // Number of the form 123 or 0x7B (no sign, no blanks, fits in 63 bits): the forms of
 // core/offset_text.h that --block, --page and --offset take.

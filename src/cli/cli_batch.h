@@ -27,6 +27,8 @@ public:
     // The file failed: "quarvel: PATH: reason" goes to standard error, and the run's status
     // will say so.
     virtual void Fail(const std::string& reason) = 0;
+    // A note on the file that is no failure ("quarvel: PATH: note" to standard error).
+    virtual void Note(const std::string& note) = 0;
     // Bytes read, for the progress line.
     virtual void AddBytes(std::int64_t bytes) = 0;
     // True once standard output has failed: nothing more is worth doing.

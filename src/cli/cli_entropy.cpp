@@ -1,8 +1,11 @@
 #include "cli/cli_entropy.h"
 
 #include "cli/cli_failure.h"
+#include "cli/cli_range.h"
 #include "core/report.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -120,8 +123,11 @@ void ProfileJob(const CliOptions& options, bool withFile, const std::string& pat
         if (also.onBlock) also.onBlock(block);
         if (table) writer.Block(block);
     };
-    const ProfileResult result = ProfileFile(path, options.blockSize, callbacks);
+    const ProfileResult result =
+        ProfileFile(path, options.blockSize, callbacks, nullptr, options.range.value_or(ByteRange{0, std::numeric_limits<std::int64_t>::max()}));
     output.AddBytes(result.bytesRead);
+    if (options.range && result.status != ProfileStatus::CantOpen)
+        if (const RangeInFile cut = CutRange(*options.range, result.fileSize); !cut.note.empty()) output.Note(cut.note);
     // Both come before the first byte is read: the file writes nothing.
     if (result.status == ProfileStatus::CantOpen || result.status == ProfileStatus::NoMemory)
         return output.Fail(ProfileProblem(path, result.status));

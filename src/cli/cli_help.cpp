@@ -48,6 +48,21 @@ std::string HelpText() {
            "  --format FORMAT         csv, tsv, json or jsonl (one object per line, per file\n"
            "                          or per block) (default csv)\n"
            "  --exclude LIST          leave out any of the values 00,01,80,FF (default none)\n"
+           "  --range RANGE           only the bytes START:END (END excluded) or\n"
+           "                          START+LENGTH of each FILE, for --counts, --stats,\n"
+           "                          --entropy, --find... and --hexdump; numbers decimal,\n"
+           "                          0x hex, or with K, M or G (x1024, x1024^2, x1024^3);\n"
+           "                          the offsets printed stay those of the file\n"
+           "\n"
+           "Bytes:\n"
+           "  --find HEX              the offset of every hit of hex bytes, ?? for any byte\n"
+           "                          (\"7F 45 4C 46\", \"1F8B08??\"); exit 0 with a hit, 1\n"
+           "                          without, 2 when a file cannot be searched\n"
+           "  --find-text TEXT        the same for TEXT as UTF-8 bytes\n"
+           "  --find-utf16 TEXT       the same for TEXT as UTF-16LE\n"
+           "  -i, --ignore-case       letters A-Z of a text match either case\n"
+           "  --hexdump               the rows of one FILE (or its --range) as hexdump -C -v\n"
+           "  --carve RANGE OUT       copy those bytes of one FILE to OUT, whole or not at all\n"
            "\n"
            "Many files:\n"
            "  -r, --recursive         walk the folders among the FILEs (links to folders are\n"
@@ -84,5 +99,6 @@ std::string HelpText() {
            Wrapped(EdgeThresholdsText(), 78) +
            "Exit status: 0 success, 1 a file could not be read or written,\n"
            "2 unknown option, bad value or page, or options that do not go together.\n"
+           "--find...: 0 a hit, 1 none, 2 a bad pattern or a file not searched.\n"
            "See quarvel(1) for the table columns and how pages are counted.\n";
 }

@@ -23,6 +23,8 @@ public:
         batch.anySeparator = true;
     }
     void Fail(const std::string& why) override { reason = why; }
+    // Only a --range has notes, and it never comes with a picture.
+    void Note(const std::string&) override {}
     void AddBytes(std::int64_t) override {}
     [[nodiscard]] bool Stopped() const override { return false; }
 

@@ -2,6 +2,7 @@
 
 #include "cli/cli_batch.h"
 #include "cli/cli_entropy.h"
+#include "cli/cli_range.h"
 #include "engine/byte_count.h"
 
 #include <iostream>
@@ -21,9 +22,12 @@ std::string CountProblem(const std::string& path, const CountResult& result) {
 // the JSON array's brackets come with the first file that is counted, so a run whose files
 // all fail writes nothing.
 void ReportFile(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output) {
-    const CountResult result = CountFile(path, options.excluded);
+    CountControl control;
+    const CountResult result = CountFile(path, options.excluded, options.range.value_or(WholeFile), control);
     output.AddBytes(result.bytesCounted);
     if (result.status != ReadStatus::Ok) return output.Fail(CountProblem(path, result));
+    if (options.range)
+        if (const RangeInFile cut = CutRange(*options.range, control.size.load()); !cut.note.empty()) output.Note(cut.note);
     const FileReport report{path, result.counts};
     switch (options.format) {
     case OutputFormat::Json:

@@ -63,6 +63,13 @@ std::optional<std::int64_t> ParseOffsetText(std::string_view text, const OffsetG
     } else if (grammar.decimalSuffix && EndsWith(text, 'd')) {
         text.remove_suffix(1);
     }
+    int shift = 0;
+    if (grammar.sizeSuffix) {
+        if (EndsWith(text, 'k')) shift = 10;
+        else if (EndsWith(text, 'm')) shift = 20;
+        else if (EndsWith(text, 'g')) shift = 30;
+        if (shift > 0) text.remove_suffix(1);
+    }
     std::string ungrouped;
     if (grammar.thousandsCommas && base == 10) {
         const std::optional<std::string> digits = WithoutThousandsCommas(text);
@@ -80,7 +87,8 @@ std::optional<std::int64_t> ParseOffsetText(std::string_view text, const OffsetG
         if (tooLarge || value > (LargestOffset - digit) / base) tooLarge = true;
         else value = value * base + digit;
     }
-    if (!tooLarge) return value;
+    if (!tooLarge && value > (LargestOffset >> shift)) tooLarge = true;
+    if (!tooLarge) return value << shift;
     return grammar.saturate ? std::optional<std::int64_t>(LargestOffset) : std::nullopt;
 }
 

@@ -20,6 +20,9 @@ struct OffsetGrammar {
     // "1,000,000" as the byte number and the counts are printed: decimal only, commas
     // between groups of three digits, the first group of one to three.
     bool thousandsCommas = false;
+    // "64K", "0x10M", "2G": the number times 1024, 1024² or 1024³ (the letter after the
+    // digits of either base), as a size typed on a command line is often written.
+    bool sizeSuffix = false;
     // A number too large for 63 bits counts as the largest offset, which lies beyond every
     // file; without it such a number is refused.
     bool saturate = false;

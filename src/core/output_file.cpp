@@ -52,7 +52,7 @@ std::string PendingFile::Open() {
     return SystemReason(error);
 }
 
-std::string PendingFile::Write(std::span<const char> bytes) {
+std::string PendingFile::Append(std::span<const char> bytes) {
     if (fd < 0) return SystemReason(EBADF);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -61,6 +61,11 @@ std::string PendingFile::Write(std::span<const char> bytes) {
         if (written <= 0) return SystemReason(written < 0 ? errno : EIO);
         done += static_cast<std::size_t>(written);
     }
+    return {};
+}
+
+std::string PendingFile::Write(std::span<const char> bytes) {
+    if (std::string problem = Append(bytes); !problem.empty()) return problem;
     const int closed = ::close(fd);  // delayed write errors (a full disk over NFS) show here
     fd = -1;
     if (closed != 0) return SystemReason(errno);

@@ -18,7 +18,11 @@ public:
 
     // Checks the target and creates the temporary file; the error text on failure.
     [[nodiscard]] std::string Open();
-    // Writes all of `bytes` and closes the temporary file; the error text on failure.
+    // Writes all of `bytes` and keeps the temporary file open for more, so a large output
+    // goes out a piece at a time; the error text on failure.
+    [[nodiscard]] std::string Append(std::span<const char> bytes);
+    // Writes all of `bytes` (after whatever was appended) and closes the temporary file;
+    // the error text on failure.
     [[nodiscard]] std::string Write(std::span<const char> bytes);
     // Renames the temporary file over the target; the error text on failure.
     [[nodiscard]] std::string Commit();

@@ -250,9 +250,14 @@ CountResult CountFile(const std::string& path, const Exclusions& excluded) {
 }
 
 CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control) {
+    return CountFile(path, excluded, WholeFile, control);
+}
+
+CountResult CountFile(const std::string& path, const Exclusions& excluded, ByteRange range, CountControl& control) {
     if (control.cancel.load()) return Failed(ReadStatus::Cancelled);  // not even opened
     CountWork work;
     StreamOptions options;
+    options.range = range;
     options.cancel = &control.cancel;
     options.sizeFound = &control.size;
     options.bytesDone = &control.bytesCounted;

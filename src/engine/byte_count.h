@@ -70,3 +70,6 @@ struct CountControl {
 // `cancel` is set the result is Cancelled with no counts, whatever else happened (a failed
 // read, a count that had just ended): the user asked for no result.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control);
+// The count of the bytes in `range` only (cut to the file's size as found on opening).
+[[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded, ByteRange range,
+                                    CountControl& control);

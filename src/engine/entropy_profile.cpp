@@ -175,9 +175,10 @@ ProfileStatus ProfileStatusOf(StreamStatus status) {
 }  // namespace
 
 ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize, const ProfileCallbacks& callbacks,
-                          const std::atomic<bool>* cancel) {
+                          const std::atomic<bool>* cancel, ByteRange range) {
     ProfileWork work(blockSize, callbacks);
     StreamOptions options;
+    options.range = range;
     options.ordered = true;
     options.cancel = cancel;
     const StreamResult streamed = StreamFile(path, work, options);

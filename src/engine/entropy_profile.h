@@ -4,11 +4,13 @@
 // compressed or encrypted data. No GUI; the command line prints it and the plot draws it.
 
 #include "core/byte_histogram.h"
+#include "core/byte_range.h"
 #include "engine/block_entropy.h"  // EntropyOfCounts
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,10 +60,13 @@ struct ProfileCallbacks {
 // TwoThreadCountBytes on. A file that shrinks gives the blocks of the bytes delivered; a read
 // that fails gives ReadFailed, the blocks already reported standing; `cancel` (may be null)
 // set from another thread, or from a callback, stops it within a chunk and gives Cancelled.
-// What CountFile refuses gives CantOpen.
+// What CountFile refuses gives CantOpen. With a `range`, only its bytes (cut to the file's
+// size): blocks start at the range's start, offsets stay those of the file, and the default
+// block size is the one for the range's length.
 [[nodiscard]] ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
                                         const ProfileCallbacks& callbacks,
-                                        const std::atomic<bool>* cancel = nullptr);
+                                        const std::atomic<bool>* cancel = nullptr,
+                                        ByteRange range = {0, std::numeric_limits<std::int64_t>::max()});
 // The same with blocks only.
 [[nodiscard]] ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,
                                         const std::function<void(const BlockEntropy&)>& onBlock,

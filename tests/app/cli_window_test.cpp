@@ -128,10 +128,13 @@ TEST_F(PatternWindowAndExport, TheLegendShowsTheScaleInUse) {
         ASSERT_GT(rows, 0);
         EXPECT_EQ(shown.copy(0, 0, shown.width(), rows), strip.copy(0, 720, shown.width(), rows)) << colour;
     }
-    // Another palette chosen meanwhile is for "Byte value" only: the scale stays.
+    // The palettes are for "Byte value" only: greyed meanwhile, a click on one changes nothing.
+    EXPECT_FALSE(Find<QRadioButton>("Gray")->isEnabled());
     Find<QRadioButton>("Gray")->click();
     EXPECT_EQ(legend->grab().toImage(), scale);
     Find<QAction>("actColourValue")->trigger();
+    EXPECT_TRUE(Find<QRadioButton>("Gray")->isEnabled());
+    Find<QRadioButton>("Gray")->click();
     EXPECT_NE(legend->grab().toImage(), palette);  // now the gray palette
 }
 
@@ -145,7 +148,7 @@ TEST_F(PatternWindowAndExport, ByLocalEntropyTheReadOutHasASixthLine) {
     MoveMouse(QPoint(30, 30));
     const QStringList lines = frm->HoverHint().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[5], QStringLiteral("Entropy: 0.00 bits"));
+    EXPECT_EQ(lines[5], QStringLiteral("Entropy: 0.00 bits - constant"));  // the bits and what they mean
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Offset (hex): 0")));
 }
 

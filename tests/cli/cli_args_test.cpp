@@ -272,3 +272,107 @@ TEST(ParseByteNumber, DecimalAndHex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParseRangeText, StartEndOrStartLength) {
+    struct Case {
+        const char* text;
+        std::optional<ByteRange> expected;
+    };
+    const Case cases[] = {
+        {"0:16", ByteRange{0, 16}},
+        {"16+16", ByteRange{16, 32}},
+        {"0x10:0x20", ByteRange{16, 32}},
+        {"1K+4K", ByteRange{1024, 5120}},
+        {"1M:2M", ByteRange{1 << 20, 2 << 20}},
+        {"0:1G", ByteRange{0, std::int64_t{1} << 30}},
+        {"0:9223372036854775807", ByteRange{0, INT64_MAX}},
+        {"1+9223372036854775806", ByteRange{1, INT64_MAX}},
+        {"1+9223372036854775807", std::nullopt},  // the end is beyond 63 bits
+        {"16:16", std::nullopt},                  // empty
+        {"16+0", std::nullopt},
+        {"32:16", std::nullopt},                  // inverted
+        {"16", std::nullopt},
+        {":16", std::nullopt},
+        {"0:", std::nullopt},
+        {"0:16:32", std::nullopt},
+        {"-1:16", std::nullopt},
+        {"0x:16", std::nullopt},
+        {"1T:2T", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseRangeText(c.text), c.expected);
+    }
+}
+
+TEST(ParseArguments, FindHexdumpAndCarve) {
+    {
+        const ParseResult parsed = ParseArguments({"--find", "7F 45 ?? 46", "-r", "dir", "--format", "jsonl"});
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.options.findKind, FindKind::Hex);
+        EXPECT_EQ(parsed.options.pattern.Size(), 4u);
+        EXPECT_TRUE(parsed.options.pattern.IsWild(2));
+    }
+    {
+        const ParseResult parsed = ParseArguments({"--find-utf16=Ab", "-i", "--range", "4K+1M", "f"});
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.options.findKind, FindKind::Utf16);
+        EXPECT_EQ(parsed.options.pattern.Size(), 4u);
+        EXPECT_TRUE(parsed.options.ignoreCase);
+        EXPECT_EQ(parsed.options.range, (ByteRange{4096, 4096 + (1 << 20)}));
+    }
+    {
+        const ParseResult parsed = ParseArguments({"--carve", "0x10+16", "out.bin", "f"});
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.options.carveRange, (ByteRange{16, 32}));
+        EXPECT_EQ(parsed.options.carvePath, "out.bin");
+        EXPECT_EQ(parsed.options.files, std::vector<std::string>{"f"});
+    }
+    {
+        const ParseResult parsed = ParseArguments({"f", "--hexdump", "--range=0:64"});
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_TRUE(parsed.options.hexdump);
+    }
+    EXPECT_TRUE(ParseArguments({"--counts", "--stats", "--range", "0:1", "a", "b"}).Ok());
+    EXPECT_TRUE(ParseArguments({"--entropy", "--range", "0:1", "a"}).Ok());
+
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--find", "7F 4", "f"}, "--find: '7F 4': "},
+        {{"--find", "", "f"}, "--find: '': "},
+        {{"--find-text", "", "f"}, "--find-text: '': "},
+        {{"--find", "00", "--find-text", "a", "f"}, "only one --find, --find-text or --find-utf16 per run"},
+        {{"--find", "00", "--counts", "f"}, "--find..., --hexdump and --carve each run alone"},
+        {{"--hexdump", "--carve", "0:1", "o", "f"}, "--find..., --hexdump and --carve each run alone"},
+        {{"--find", "00", "-i", "f"}, "-i only applies to --find-text and --find-utf16"},
+        {{"--counts", "--ignore-case", "f"}, "--ignore-case only applies to --find-text and --find-utf16"},
+        {{"--find", "00"}, "no FILE given"},
+        {{"--hexdump", "a", "b"}, "--hexdump takes exactly one FILE"},
+        {{"--carve", "0:1", "o", "-r", "d"}, "--carve takes exactly one FILE"},
+        {{"--carve", "0:1", "o", "--range", "0:1", "f"}, "--carve takes its own range, not --range"},
+        {{"--carve", "0:1"}, "option '--carve' needs two values"},
+        {{"--carve", "1:0", "o", "f"}, "--carve: '1:0' is not START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty"},
+        {{"--hexdump", "--format", "csv", "f"}, "--format does not apply to --hexdump and --carve"},
+        {{"--hexdump", "--exclude", "00", "f"}, "--exclude only applies to --counts, --stats and --export-histogram"},
+        {{"--find", "00", "--block", "1024", "f"}, "--block, --plot and --edges only apply to --entropy"},
+        {{"--counts", "--range", "5:5", "f"},
+         "--range: '5:5' is not START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty"},
+        {{"--counts", "--range", "9:2", "f"},
+         "--range: '9:2' is not START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty"},
+        {{"--export-histogram", "h.png", "--range", "0:1", "f"}, "--range does not apply to the --export-... options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        // A bad pattern is named with the words of the find bar; the start is the command line's.
+        EXPECT_EQ(ParseArguments(c.args).error.substr(0, std::string_view(c.error).size()), c.error);
+        EXPECT_FALSE(ParseArguments(c.args).Ok());
+    }
+}
+
+}  // namespace

@@ -46,7 +46,9 @@ TEST(CommandLine, VersionAndHelp) {
     for (const char* option : {"--counts", "--stats", "--format", "--exclude", "--export-histogram", "--export-pattern",
                                "--pane", "--cell", "--palette", "--page", "--offset", "--legend", "--version",
                                "--entropy", "--block", "--edges", "--export-entropy", "--plot", "--colour",
-                               "--recursive", "--files-from", "--null", "--jobs", "--progress", "--no-progress"})
+                               "--recursive", "--files-from", "--null", "--jobs", "--progress", "--no-progress",
+                               "--range", "--find", "--find-text", "--find-utf16", "--ignore-case", "--hexdump",
+                               "--carve"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

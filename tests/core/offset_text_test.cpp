@@ -101,6 +101,32 @@ TEST(OffsetGrammar, TextTypedIntoAWindow) {
     }
 }
 
+TEST(OffsetGrammar, SizeSuffixes) {
+    constexpr OffsetGrammar Range{.hexPrefix = true, .sizeSuffix = true};
+    constexpr OffsetGrammar RangeSaturating{.hexPrefix = true, .sizeSuffix = true, .saturate = true};
+    struct Case { const char* text; Offset range, commandLine; const char* why; };
+    const Case cases[] = {
+        {"4K", 4096, None, "kibibytes"},
+        {"4k", 4096, None, "either case"},
+        {"3M", 3 << 20, None, "mebibytes"},
+        {"2G", std::int64_t{2} << 30, None, "gibibytes"},
+        {"0x10K", 16 << 10, None, "after hexadecimal digits too"},
+        {"0", 0, 0, "no suffix"},
+        {"K", None, None, "a suffix without digits"},
+        {"1KB", None, None, "no unit after the letter"},
+        {"1T", None, None, "no larger unit"},
+        {"1 K", None, None, "no blank before the letter"},
+        {"8589934591G", 9223372035781033984, None, "the largest count of gibibytes"},
+        {"8589934592G", None, None, "one more is beyond 63 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ParseOffsetText(std::string_view(c.text), Range), c.range) << c.text;
+        EXPECT_EQ(ParseOffsetText(std::string_view(c.text), CommandLine), c.commandLine) << c.text;
+    }
+    EXPECT_EQ(ParseOffsetText(std::string_view("8589934592G"), RangeSaturating), Largest);
+}
+
 TEST(HexOffsetText, PrefixUpperCaseAndAtLeastTheDigitsAskedFor) {
     EXPECT_EQ(HexOffsetText(0), QStringLiteral("0x0"));
     EXPECT_EQ(HexOffsetText(0, 2), QStringLiteral("0x00"));
