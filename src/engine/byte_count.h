@@ -70,3 +70,7 @@ struct CountControl {
 // `cancel` is set the result is Cancelled with no counts, whatever else happened (a failed
 // read, a count that had just ended): the user asked for no result.
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded, CountControl& control);
+
+// CountFile over what the descriptor `fd` delivers until its end (standard input, a pipe):
+// engine/stream_pass.h StreamDescriptor, one chunk buffer. A read that fails gives CantOpen.
+[[nodiscard]] CountResult CountStream(int fd, const Exclusions& excluded);
