@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::string_view StandardStream = "-";
+
 enum class Takes { Nothing, Value };
 
 struct OptionName {
@@ -130,7 +132,7 @@ public:
         bool optionsEnded = false;
         for (std::size_t i = 0; i < args.size() && result.Ok(); ++i) {
             const std::string& arg = args[i];
-            if (optionsEnded || arg.empty() || arg.front() != '-') {
+            if (optionsEnded || arg.empty() || arg.front() != '-' || arg == StandardStream) {
                 result.options.files.push_back(arg);
             } else if (arg == "--") {
                 optionsEnded = true;
@@ -256,6 +258,7 @@ private:
         if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy");
         if ((histogram || pattern || plot) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
+        if (CheckStandardStreams()) return;
         if ((histogram && (o.histogramPath == o.patternPath || o.histogramPath == o.entropyPlotPath)) ||
             (pattern && o.patternPath == o.entropyPlotPath))
             return Fail("two --export-... options name the same file");
@@ -266,6 +269,23 @@ private:
             return Fail("--exclude only applies to --counts, --stats and --export-histogram");
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
+    }
+
+    // "-" as an input is standard input, read once; as an output, standard output, which
+    // holds one thing. True when it failed.
+    bool CheckStandardStreams() {
+        const CliOptions& o = result.options;
+        const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) +
+                            (o.filesFrom == StandardStream ? 1 : 0);
+        if (inputs > 1) return Fail("standard input (-) can be read only once"), true;
+        if (inputs == 1 && o.filesFrom != StandardStream && (!o.patternPath.empty() || !o.entropyPlotPath.empty()))
+            return Fail("--export-pattern and --export-entropy need a file of known size, not standard input (-)"), true;
+        const int outputs = (o.histogramPath == StandardStream ? 1 : 0) + (o.patternPath == StandardStream ? 1 : 0) +
+                            (o.entropyPlotPath == StandardStream ? 1 : 0);
+        if (outputs > 1) return Fail("only one --export-... option can write to standard output (-)"), true;
+        if (outputs == 1 && (o.counts || o.stats || o.entropy))
+            return Fail("an --export-... option writing to standard output (-) cannot be combined with a table"), true;
+        return false;
     }
 
     void Fail(std::string message) {
