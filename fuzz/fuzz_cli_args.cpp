@@ -2,7 +2,8 @@
 // fails to answer, and what it accepts is usable as it stands: one thing to do and a file
 // for it, a pane made of whole 60-pixel units, a cell size the list offers, a palette that
 // exists, a page from 1 on; every argument that is no option ends up a file, in order;
-// numbers read back as the text they came from.
+// numbers read back as the text they came from; standard input (-) read at most once and
+// by a mode that streams; no two outputs one spelling, nor two standard output (-).
 
 #include "cli/cli_args.h"
 #include "fuzz_check.h"
@@ -86,13 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool ended = false;
             for (const std::string& arg : args) {
                 if (ended) afterEnd.push_back(arg);
-                if (ended || arg.empty() || arg.front() != '-') plain.push_back(arg);
+                if (ended || arg.empty() || arg.front() != '-' || arg == "-") plain.push_back(arg);
                 else if (arg == "--") ended = true;
             }
             std::size_t matched = 0;
             for (const std::string& arg : plain)
                 if (matched < o.files.size() && o.files[matched] == arg) ++matched;
             FUZZ_CHECK(matched == o.files.size());
+            // Standard input read once, by a mode that streams; two outputs never one
+            // spelling, at most one of them standard output, and then no table beside it.
+            const auto stdinUses = std::count(o.files.begin(), o.files.end(), "-") + (o.filesFrom == "-" ? 1 : 0);
+            FUZZ_CHECK(stdinUses <= 1);
+            if (std::count(o.files.begin(), o.files.end(), "-") > 0)
+                FUZZ_CHECK(o.patternPath.empty() && o.entropyPlotPath.empty());
+            const std::string outputs[] = {o.histogramPath, o.patternPath, o.entropyPlotPath};
+            for (int i = 0; i < 3; ++i)
+                for (int j = i + 1; j < 3; ++j) FUZZ_CHECK(outputs[i].empty() || outputs[i] != outputs[j]);
+            if (std::count(std::begin(outputs), std::end(outputs), "-") > 0)
+                FUZZ_CHECK(!o.counts && !o.stats && !o.entropy);
             FUZZ_CHECK(o.files.size() >= afterEnd.size() &&
                        std::equal(afterEnd.begin(), afterEnd.end(), o.files.end() - static_cast<long>(afterEnd.size())));
         }

@@ -7,10 +7,10 @@
 #include "cli/cli_find.h"
 #include "cli/cli_help.h"
 #include "cli/cli_hexdump.h"
+#include "cli/cli_outputs.h"
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
 #include "cli/cli_tables.h"
-#include "core/png_file.h"
 #include "core/report.h"
 #include "core/version.h"
 
@@ -26,12 +26,12 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.carveRange) return CarveOne(options, err);
     if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty())
         return ReportAll(options, out, err);
+    if (auto refusal = OutputFiles::Refusal(options)) return refusal;
 
     std::vector<FileReport> reports;
     if (options.counts || options.stats || !options.histogramPath.empty())
         if (auto failure = CountAll(options, reports)) return failure;
 
-    // Both pictures are written before either replaces a file: a failed run leaves none.
     std::vector<PngTarget> pictures;
     if (!options.histogramPath.empty()) pictures.push_back({options.histogramPath, HistogramPicture(reports.front().counts)});
     if (!options.patternPath.empty()) {
@@ -45,11 +45,15 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
         if (auto failure = ProfileOne(options, profileTable, plot)) return failure;
         if (plot) pictures.push_back(std::move(*plot));
     }
-    if (auto failure = SavePngFiles(pictures)) return FileFailure(pictures[failure->index].path, failure->reason);
-
+    // A failed run leaves no output file: every picture is written before any is put in
+    // place, and none is until standard output has taken its part.
+    OutputFiles files;
+    if (auto failure = files.Prepare(pictures)) return failure;
     if (options.counts || options.stats) out << FormatReport(reports, options.counts, options.stats, options.format);
     out << profileTable;
-    return std::nullopt;
+    files.WriteStandard(out);
+    if (!out.flush()) return Failure{ExitFileError, "cannot write to standard output"};
+    return files.Commit();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::string_view StandardStream = "-";
+
 enum class Takes { Nothing, Value, TwoValues };
 
 struct OptionName {
@@ -137,7 +139,7 @@ public:
         bool optionsEnded = false;
         for (std::size_t i = 0; i < args.size() && result.Ok(); ++i) {
             const std::string& arg = args[i];
-            if (optionsEnded || arg.empty() || arg.front() != '-') {
+            if (optionsEnded || arg.empty() || arg.front() != '-' || arg == StandardStream) {
                 result.options.files.push_back(arg);
             } else if (arg == "--") {
                 optionsEnded = true;
@@ -281,7 +283,10 @@ private:
         const bool plot = !o.entropyPlotPath.empty();
         const bool find = o.findKind != FindKind::None;
         const bool carve = o.carveRange.has_value();
-        if (find || o.hexdump || carve) return CheckByteTask(find, carve);
+        if (find || o.hexdump || carve) {
+            if (CheckStandardStreams()) return;
+            return CheckByteTask(find, carve);
+        }
         if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
         if (!o.counts && !o.stats && !o.entropy && !histogram && !pattern && !plot)
             return Fail("nothing to do: give --counts, --stats, --entropy or an --export-... option");
@@ -294,6 +299,7 @@ private:
         if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy");
         if ((histogram || pattern || plot) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
+        if (CheckStandardStreams()) return;
         if ((histogram && (o.histogramPath == o.patternPath || o.histogramPath == o.entropyPlotPath)) ||
             (pattern && o.patternPath == o.entropyPlotPath))
             return Fail("two --export-... options name the same file");
@@ -331,6 +337,26 @@ private:
                                                                    : Utf16Pattern(o.findText, !o.ignoreCase);
         if (!parsed.Ok()) return Fail(findOption + ": " + Quoted(o.findText) + ": " + PatternProblemText(parsed.problem));
         o.pattern = parsed.pattern;
+    }
+
+    // "-" as an input is standard input, read once; as an output, standard output, which
+    // holds one thing. True when it failed.
+    bool CheckStandardStreams() {
+        const CliOptions& o = result.options;
+        const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) +
+                            (o.filesFrom == StandardStream ? 1 : 0);
+        if (inputs > 1) return Fail("standard input (-) can be read only once"), true;
+        if (inputs == 1 && o.filesFrom != StandardStream &&
+            (o.range || o.findKind != FindKind::None || o.hexdump || o.carveRange))
+            return Fail("--range, --find..., --hexdump and --carve need a file, not standard input (-)"), true;
+        if (inputs == 1 && o.filesFrom != StandardStream && (!o.patternPath.empty() || !o.entropyPlotPath.empty()))
+            return Fail("--export-pattern and --export-entropy need a file of known size, not standard input (-)"), true;
+        const int outputs = (o.histogramPath == StandardStream ? 1 : 0) + (o.patternPath == StandardStream ? 1 : 0) +
+                            (o.entropyPlotPath == StandardStream ? 1 : 0);
+        if (outputs > 1) return Fail("only one --export-... option can write to standard output (-)"), true;
+        if (outputs == 1 && (o.counts || o.stats || o.entropy))
+            return Fail("an --export-... option writing to standard output (-) cannot be combined with a table"), true;
+        return false;
     }
 
     void Fail(std::string message) {

@@ -1,9 +1,14 @@
 #include "cli/cli_batch.h"
 
+#include "cli/cli_name_list.h"
 #include "core/file_tree.h"
+#include "core/path_at.h"
+#include "core/std_streams.h"
 #include "engine/byte_count.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -39,6 +43,8 @@ struct Item {
     std::string path;
     TreeEntry::Kind kind = TreeEntry::Kind::File;
     std::string reason;
+    std::string label;           // names a problem that is no file's (the list's); else the path
+    bool standardInput = false;  // "-" among the FILEs
 };
 
 struct Piece {
@@ -54,15 +60,34 @@ struct Slot {
     bool done = false;
 };
 
+// stat() through the path's folders, so that names past PATH_MAX (from a list, or found
+// deep in a tree) are measured too.
+bool StatOf(const std::string& path, struct stat& entry) {
+    const PathAt at(path);
+    return at.Ok() && ::fstatat(at.Folder(), at.Name(), &entry, 0) == 0;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+    return StatOf(path, entry) && S_ISDIR(entry.st_mode);
 }
 
 std::int64_t RegularSize(const std::string& path) {
     struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) ? entry.st_size : 0;
+    return StatOf(path, entry) && S_ISREG(entry.st_mode) ? entry.st_size : 0;
 }
+
+// A list's descriptor, closed with the run.
+class ListFile {
+public:
+    ListFile() = default;
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+    ~ListFile() {
+        if (fd > STDIN_FILENO) ::close(fd);
+    }
+    int fd = -1;
+};
 
 class Batch {
 public:
@@ -70,15 +95,20 @@ public:
         : options(options), job(job), out(out), err(err), errIsTerminal(errIsTerminal) {}
 
     BatchResult Run() {
-        std::unique_ptr<std::ifstream> listFile;
-        if (!options.filesFrom.empty() && options.filesFrom != "-") {
-            listFile = std::make_unique<std::ifstream>(options.filesFrom, std::ios::binary);
-            if (!*listFile) {
-                result.listError = std::strerror(errno);
+        ListFile listFile;
+        if (options.filesFrom == "-") {
+            listFile.fd = STDIN_FILENO;
+        } else if (!options.filesFrom.empty()) {
+            const PathAt at(options.filesFrom);
+            listFile.fd = at.Ok() ? ::openat(at.Folder(), at.Name(), O_RDONLY | O_CLOEXEC) : -1;
+            if (listFile.fd < 0) {
+                result.listError = std::strerror(at.Ok() ? errno : at.Error());
                 return result;
             }
         }
-        list = options.filesFrom.empty() ? nullptr : listFile ? listFile.get() : &std::cin;
+        std::optional<NameList> names;
+        if (listFile.fd >= 0) names.emplace(listFile.fd, options.nulSeparated ? '\0' : '\n');
+        list = names ? &*names : nullptr;
         window = static_cast<std::int64_t>(4 * Jobs() + 64);
 
         started = Clock::now();
@@ -100,13 +130,14 @@ private:
     class Output final : public JobOutput {
     public:
         Output(Batch& batch, const Item& item) : batch(batch), item(item) {}
+        [[nodiscard]] bool StandardInput() const override { return item.standardInput; }
         void Out(std::string_view text) override { batch.Put(item.index, {Piece::Kind::Out, std::string(text), {}}); }
         void Held(std::string_view text) override { batch.Put(item.index, {Piece::Kind::Held, std::string(text), {}}); }
         void Separator(std::string_view first, std::string_view other) override {
             batch.Put(item.index, {Piece::Kind::Separator, std::string(first), std::string(other)});
         }
         void Fail(const std::string& reason) override {
-            batch.Put(item.index, {Piece::Kind::Err, "quarvel: " + item.path + ": " + reason + '\n', {}});
+            batch.Put(item.index, {Piece::Kind::Err, "quarvel: " + QuotedName(item.path) + ": " + reason + '\n', {}});
             std::lock_guard lock(batch.mutex);
             batch.result.anyFailed = true;
         }
@@ -131,28 +162,43 @@ private:
 
     // The names given, then those of the list; folders among them walked when asked.
     void Produce() {
-        for (const std::string& name : options.files)
-            if (!Offer(name)) return Finish();
+        for (const std::string& name : options.files) {
+            const bool offered =
+                name == "-" ? Push({0, name, TreeEntry::Kind::File, {}, {}, true}) : Offer(name);
+            if (!offered) return Finish();
+        }
         if (list) {
-            const char end = options.nulSeparated ? '\0' : '\n';
-            std::string name;
-            while (std::getline(*list, name, end))
-                if (!name.empty() && !Offer(name)) return Finish();
+            while (auto entry = list->Next()) {
+                const bool offered =
+                    entry->problem.empty()
+                        ? Offer(entry->name)
+                        : Push({0, entry->name, TreeEntry::Kind::Unreadable, entry->problem, ProblemLabel(*entry), false});
+                if (!offered) return Finish();
+            }
+            // A list that cannot be read to its end is a file that cannot be read.
+            if (!list->ReadError().empty())
+                Push({0, {}, TreeEntry::Kind::Unreadable, list->ReadError(), "--files-from: " + QuotedName(options.filesFrom), false});
         }
         Finish();
     }
 
+    // An entry too long to be a name is named by its list; another, by itself.
+    [[nodiscard]] std::string ProblemLabel(const NameList::Entry& entry) const {
+        return entry.cut ? "--files-from: " + QuotedName(options.filesFrom) : std::string();
+    }
+
     bool Offer(const std::string& name) {
-        if (!options.recursive || !IsFolder(name)) return Push({0, name, TreeEntry::Kind::File, {}});
+        if (!options.recursive || !IsFolder(name)) return Push({0, name, TreeEntry::Kind::File, {}, {}, false});
         FileTreeWalker walker(name);
         while (auto entry = walker.Next())
-            if (!Push({0, std::move(entry->path), entry->kind, std::move(entry->reason)})) return false;
+            if (!Push({0, std::move(entry->path), entry->kind, std::move(entry->reason), {}, false})) return false;
         return true;
     }
 
     // False once the run has stopped.
     bool Push(Item item) {
-        const std::int64_t size = item.kind == TreeEntry::Kind::File && ProgressWanted() ? RegularSize(item.path) : 0;
+        const std::int64_t size =
+            item.kind == TreeEntry::Kind::File && !item.standardInput && ProgressWanted() ? RegularSize(item.path) : 0;
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return queue.size() < LookaheadItems || result.outputFailed; });
         if (result.outputFailed) return false;
@@ -175,7 +221,8 @@ private:
             if (item->kind == TreeEntry::Kind::File) {
                 job(item->path, output);
             } else {
-                const std::string line = "quarvel: " + item->path + ": " + item->reason + '\n';
+                const std::string name = item->label.empty() ? QuotedName(item->path) : item->label;
+                const std::string line = "quarvel: " + name + ": " + item->reason + '\n';
                 Put(item->index, {Piece::Kind::Err, line, {}});
                 if (item->kind == TreeEntry::Kind::Unreadable) {
                     std::lock_guard lock(mutex);
@@ -284,7 +331,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     const bool errIsTerminal;
-    std::istream* list = nullptr;
+    NameList* list = nullptr;
     Clock::time_point started;
 
     mutable std::mutex mutex;

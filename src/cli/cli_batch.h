@@ -33,6 +33,8 @@ public:
     virtual void AddBytes(std::int64_t bytes) = 0;
     // True once standard output has failed: nothing more is worth doing.
     [[nodiscard]] virtual bool Stopped() const = 0;
+    // True when the file is standard input ("-" among the FILEs), to be read as a stream.
+    [[nodiscard]] virtual bool StandardInput() const { return false; }
 };
 
 using FileJob = std::function<void(const std::string& path, JobOutput& output)>;
@@ -40,7 +42,8 @@ using FileJob = std::function<void(const std::string& path, JobOutput& output)>;
 struct BatchResult {
     bool anyFailed = false;      // a file or folder could not be read
     bool outputFailed = false;   // standard output could not be written
-    std::string listError;       // the --files-from list could not be opened (why)
+    std::string listError;       // the --files-from list could not be opened (why); a read of
+                                 // it that fails later is named in its turn, as a file is
     bool anySeparator = false;   // a job wrote a Separator
     std::string held;            // everything Held, in order
 };

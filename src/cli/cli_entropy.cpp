@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // Rows are handed on in pieces of about this size, not one by one: a profile of small
@@ -28,7 +30,7 @@ class ProfileWriter {
 public:
     ProfileWriter(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output)
         : options(options), withFile(withFile), output(output),
-          field(options.format == OutputFormat::Tsv ? TsvField(path) : CsvField(path)), json(JsonString(path)) {}
+          field(options.format == OutputFormat::Tsv ? TsvField(path) : CsvField(path)), fileMembers(JsonFileMembers(path)) {}
 
     void Block(const BlockEntropy& block) {
         if (!options.edges) return Row(std::to_string(block.size), "\"size\": " + std::to_string(block.size), block);
@@ -56,7 +58,7 @@ private:
         case OutputFormat::Tsv: output.Separator(Header(options, withFile), ""); break;
         case OutputFormat::Json:
             output.Separator("[\n", ",\n");
-            pending += "  {\"file\": " + json + (options.edges ? ", \"edges\": [" : ", \"blocks\": [");
+            pending += "  {" + fileMembers + (options.edges ? ", \"edges\": [" : ", \"blocks\": [");
             break;
         case OutputFormat::Jsonl: break;
         }
@@ -80,7 +82,7 @@ private:
             pending += "{\"offset\": " + offset + ", " + jsonMiddle + ", \"entropy\": " + entropy + "}";
             break;
         case OutputFormat::Jsonl:
-            pending += "{\"file\": " + json + ", \"offset\": " + offset + ", " + jsonMiddle + ", \"entropy\": " + entropy +
+            pending += "{" + fileMembers + ", \"offset\": " + offset + ", " + jsonMiddle + ", \"entropy\": " + entropy +
                        "}\n";
             break;
         }
@@ -98,7 +100,7 @@ private:
     const bool withFile;
     JobOutput& output;
     const std::string field;
-    const std::string json;
+    const std::string fileMembers;  // "file" (and "file_bytes" for a name that is not UTF-8)
     std::optional<EdgeFinder> finder;
     bool started = false;
     std::int64_t rows = 0;
@@ -108,6 +110,7 @@ private:
 std::string ProfileProblem(const std::string& path, ProfileStatus status) {
     if (status == ProfileStatus::NoMemory) return "cannot allocate memory";
     if (status == ProfileStatus::ReadFailed) return "a read failed part of the way";
+    if (path == "-") return "cannot be read";
     return ReadProblem(path);
 }
 
@@ -123,8 +126,12 @@ void ProfileJob(const CliOptions& options, bool withFile, const std::string& pat
         if (also.onBlock) also.onBlock(block);
         if (table) writer.Block(block);
     };
+    // "-" among the FILEs is standard input, profiled as a stream.
     const ProfileResult result =
-        ProfileFile(path, options.blockSize, callbacks, nullptr, options.range.value_or(ByteRange{0, std::numeric_limits<std::int64_t>::max()}));
+        output.StandardInput()
+            ? ProfileStream(STDIN_FILENO, options.blockSize, callbacks)
+            : ProfileFile(path, options.blockSize, callbacks, nullptr,
+                          options.range.value_or(ByteRange{0, std::numeric_limits<std::int64_t>::max()}));
     output.AddBytes(result.bytesRead);
     if (options.range && result.status != ProfileStatus::CantOpen)
         if (const RangeInFile cut = CutRange(*options.range, result.fileSize); !cut.note.empty()) output.Note(cut.note);

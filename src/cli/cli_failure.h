@@ -13,7 +13,7 @@ struct Failure {
     std::string message;
 };
 
-// "PATH: reason", with the exit status of a file that could not be read or written.
+// "PATH: reason" (the name quoted when it holds control characters), with the exit status of a file that could not be read or written.
 [[nodiscard]] Failure FileFailure(const std::string& path, const std::string& reason);
 
 // Why the file at `path` cannot be read, as its error line says it: the system's reason

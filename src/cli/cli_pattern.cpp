@@ -2,6 +2,7 @@
 
 #include "cli/cli_export.h"
 #include "core/file_access.h"
+#include "core/std_streams.h"
 #include "pattern/cell_paint.h"
 #include "pattern/pager.h"
 
@@ -13,7 +14,7 @@ std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) 
     if (!file.Open(path)) return FileFailure(path, ReadProblem(path));
     const PagePlanResult planned = PlanPatternPage(options.paneWidth, options.paneHeight, options.cellSize,
                                                    file.Size(), options.page, options.offset);
-    if (!planned.Ok()) return Failure{ExitUsageError, path + ": " + planned.error};
+    if (!planned.Ok()) return Failure{ExitUsageError, QuotedName(path) + ": " + planned.error};
     const PagePlan& plan = planned.plan;
 
     const std::unique_ptr<std::uint8_t[]> bytes = TryAllocate(plan.byteCount);

@@ -3,6 +3,7 @@
 #include "cli/cli_batch.h"
 #include "cli/cli_entropy.h"
 #include "cli/cli_range.h"
+#include "core/std_streams.h"
 #include "engine/byte_count.h"
 
 #include <iostream>
@@ -15,7 +16,13 @@ namespace {
 // Why a count failed, as the error line says it.
 std::string CountProblem(const std::string& path, const CountResult& result) {
     if (result.status == ReadStatus::NoMemory) return "cannot allocate memory";
+    if (path == "-") return "cannot be read";
     return ReadProblem(path);
+}
+
+// "-" among the FILEs is standard input, counted as a stream.
+CountResult CountInput(const std::string& path, const Exclusions& excluded, bool standardInput) {
+    return standardInput ? CountStream(STDIN_FILENO, excluded) : CountFile(path, excluded);
 }
 
 // One file's part of the counts and statistics tables, written in its turn. The header and
@@ -23,7 +30,9 @@ std::string CountProblem(const std::string& path, const CountResult& result) {
 // all fail writes nothing.
 void ReportFile(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output) {
     CountControl control;
-    const CountResult result = CountFile(path, options.excluded, options.range.value_or(WholeFile), control);
+    const CountResult result = output.StandardInput()
+                                   ? CountInput(path, options.excluded, true)
+                                   : CountFile(path, options.excluded, options.range.value_or(WholeFile), control);
     output.AddBytes(result.bytesCounted);
     if (result.status != ReadStatus::Ok) return output.Fail(CountProblem(path, result));
     if (options.range)
@@ -58,7 +67,7 @@ bool WithFileColumn(const CliOptions& options) {
 
 std::optional<Failure> CountAll(const CliOptions& options, std::vector<FileReport>& reports) {
     for (const std::string& path : options.files) {
-        const CountResult result = CountFile(path, options.excluded);
+        const CountResult result = CountInput(path, options.excluded, path == "-");
         if (result.status != ReadStatus::Ok) return FileFailure(path, CountProblem(path, result));
         reports.push_back({path, result.counts});
     }
@@ -76,7 +85,7 @@ std::optional<Failure> ReportAll(const CliOptions& options, std::ostream& out, s
         },
         out, err, errIsTerminal);
     if (!batch.listError.empty())
-        return Failure{ExitUsageError, "--files-from: " + options.filesFrom + ": " + batch.listError};
+        return Failure{ExitFileError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
     if (options.entropy) {
         out << ProfileTail(options, withFile, batch);

@@ -216,6 +216,24 @@ CountResult Failed(ReadStatus status) {
     return result;
 }
 
+// The result of a count pass, as CountFile and CountStream give it.
+CountResult Counted(const StreamResult& streamed, CountWork& work, const Exclusions& excluded) {
+    switch (streamed.status) {
+    case StreamStatus::Ok: break;
+    case StreamStatus::NoMemory: return Failed(ReadStatus::NoMemory);
+    case StreamStatus::Cancelled: return Failed(ReadStatus::Cancelled);
+    // Bytes before a bad sector are not the file: the user is told it cannot be read.
+    case StreamStatus::CantOpen:
+    case StreamStatus::ReadFailed: return Failed(ReadStatus::CantOpen);
+    }
+    CountResult result;
+    work.AddTo(result.counts);
+    result.bytesCounted = streamed.bytesRead;
+    ApplyExclusions(result.counts, excluded);
+    result.maxCount = MaxCountOf(result.counts);
+    return result;
+}
+
 }  // namespace
 
 bool CountLoopAvailable(CountLoop loop) { return loop == CountLoop::Portable || PlanesSupported(); }
@@ -264,18 +282,10 @@ CountResult CountFile(const std::string& path, const Exclusions& excluded, ByteR
     const StreamResult streamed = StreamFile(path, work, options);
     // Once the user asked for no result there is none, whatever else happened.
     if (control.cancel.load()) return Failed(ReadStatus::Cancelled);
-    switch (streamed.status) {
-    case StreamStatus::Ok: break;
-    case StreamStatus::NoMemory: return Failed(ReadStatus::NoMemory);
-    case StreamStatus::Cancelled: return Failed(ReadStatus::Cancelled);
-    // Bytes before a bad sector are not the file: the user is told it cannot be read.
-    case StreamStatus::CantOpen:
-    case StreamStatus::ReadFailed: return Failed(ReadStatus::CantOpen);
-    }
-    CountResult result;
-    work.AddTo(result.counts);
-    result.bytesCounted = streamed.bytesRead;
-    ApplyExclusions(result.counts, excluded);
-    result.maxCount = MaxCountOf(result.counts);
-    return result;
+    return Counted(streamed, work, excluded);
+}
+
+CountResult CountStream(int fd, const Exclusions& excluded) {
+    CountWork work;
+    return Counted(StreamDescriptor(fd, work), work, excluded);
 }

@@ -73,3 +73,7 @@ struct CountControl {
 // The count of the bytes in `range` only (cut to the file's size as found on opening).
 [[nodiscard]] CountResult CountFile(const std::string& path, const Exclusions& excluded, ByteRange range,
                                     CountControl& control);
+
+// CountFile over what the descriptor `fd` delivers until its end (standard input, a pipe):
+// engine/stream_pass.h StreamDescriptor, one chunk buffer. A read that fails gives CantOpen.
+[[nodiscard]] CountResult CountStream(int fd, const Exclusions& excluded);

@@ -72,7 +72,7 @@ public:
     // no read waits on an allocation, and running short of memory shows before the first.
     bool Start(const StreamStart& start) override {
         range = start.range;
-        if (blockSize <= 0) blockSize = DefaultEntropyBlock(range.Length());
+        if (blockSize <= 0) blockSize = start.fileSize < 0 ? StreamEntropyBlock : DefaultEntropyBlock(range.Length());
         blockSize = std::clamp(blockSize, MinEntropyBlock, MaxEntropyBlock);
         const auto wholePerChunk =
             static_cast<std::size_t>(std::min(range.Length(), StreamChunkBytes) / blockSize + 2);
@@ -172,6 +172,17 @@ ProfileStatus ProfileStatusOf(StreamStatus status) {
     return ProfileStatus::CantOpen;
 }
 
+// The result of a profile pass, as ProfileFile and ProfileStream give it.
+ProfileResult Profiled(const StreamResult& streamed, ProfileWork& work) {
+    if (streamed.status == StreamStatus::Ok) work.Finish();
+    ProfileResult result;
+    result.status = ProfileStatusOf(streamed.status);
+    result.fileSize = streamed.fileSize;
+    result.blockSize = work.BlockSize();
+    result.bytesRead = streamed.bytesRead;
+    return result;
+}
+
 }  // namespace
 
 ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize, const ProfileCallbacks& callbacks,
@@ -181,14 +192,14 @@ ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize, const
     options.range = range;
     options.ordered = true;
     options.cancel = cancel;
-    const StreamResult streamed = StreamFile(path, work, options);
-    if (streamed.status == StreamStatus::Ok) work.Finish();
-    ProfileResult result;
-    result.status = ProfileStatusOf(streamed.status);
-    result.fileSize = streamed.fileSize;
-    result.blockSize = work.BlockSize();
-    result.bytesRead = streamed.bytesRead;
-    return result;
+    return Profiled(StreamFile(path, work, options), work);
+}
+
+ProfileResult ProfileStream(int fd, std::int64_t blockSize, const ProfileCallbacks& callbacks) {
+    ProfileWork work(blockSize, callbacks);
+    StreamOptions options;
+    options.ordered = true;
+    return Profiled(StreamDescriptor(fd, work, options), work);
 }
 
 ProfileResult ProfileFile(const std::string& path, std::int64_t blockSize,

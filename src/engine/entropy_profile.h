@@ -72,6 +72,14 @@ struct ProfileCallbacks {
                                         const std::function<void(const BlockEntropy&)>& onBlock,
                                         const std::atomic<bool>* cancel = nullptr);
 
+// The block size of a stream's profile when none is asked for: a stream tells no size to
+// take one from (64 KiB: 2048 blocks for 128 MiB).
+constexpr std::int64_t StreamEntropyBlock = std::int64_t{64} << 10;
+
+// ProfileFile over what the descriptor `fd` delivers until its end (standard input, a
+// pipe); blockSize 0 means StreamEntropyBlock; onStart is told a size of -1.
+[[nodiscard]] ProfileResult ProfileStream(int fd, std::int64_t blockSize, const ProfileCallbacks& callbacks);
+
 // The entropy that blocks of blockSize uniformly random bytes have on average: short of
 // 8 bits because a small sample cannot hold every value equally often.
 [[nodiscard]] double RandomBlockEntropy(std::int64_t blockSize);

@@ -3,6 +3,7 @@
 #include "core/file_access.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <sched.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 int UsableProcessors() {
@@ -274,6 +276,51 @@ StreamResult StreamFile(const std::string& path, StreamWork& work, const StreamO
         helper.Join();
         result.status = pass.UnorderedStatus();
         result.bytesRead = lanes[0].bytesRead + lanes[1].bytesRead;
+    }
+    return result;
+}
+
+namespace {
+
+// Fills `buffer` as far as the stream goes: fewer bytes only at its end; -1 when a read fails.
+std::int64_t ReadFull(int fd, std::uint8_t* buffer, std::int64_t wanted) {
+    std::int64_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, buffer + got, static_cast<std::size_t>(wanted - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+}  // namespace
+
+StreamResult StreamDescriptor(int fd, StreamWork& work, const StreamOptions& options) {
+    StreamResult result;
+    result.fileSize = -1;
+    StreamStart start;
+    start.fileSize = -1;
+    start.range = WholeFile;
+    start.chunks = std::numeric_limits<std::int64_t>::max();
+    start.threads = 1;
+    result.range = start.range;
+    if (options.sizeFound) options.sizeFound->store(-1);
+    const std::unique_ptr<std::uint8_t[]> buffer = TryAllocate(StreamChunkBytes);
+    if (!buffer || !work.Start(start)) return Ended(StreamStatus::NoMemory, result);
+    if (options.ordered && work.Slots() < 1) return Ended(StreamStatus::NoMemory, result);
+    for (std::int64_t index = 0;; ++index) {
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) return Ended(StreamStatus::Cancelled, result);
+        const std::int64_t offset = index * StreamChunkBytes;
+        const std::int64_t got = ReadFull(fd, buffer.get(), StreamChunkBytes);
+        if (got < 0) return Ended(StreamStatus::ReadFailed, result);
+        const StreamChunk chunk{index, offset, StreamChunkBytes, {buffer.get(), static_cast<std::size_t>(got)}, 0, 0};
+        work.Take(chunk);
+        if (options.ordered) work.Deliver(chunk);
+        result.bytesRead += got;
+        if (options.bytesDone) options.bytesDone->fetch_add(got, std::memory_order_relaxed);
+        if (got < StreamChunkBytes) break;
     }
     return result;
 }

@@ -108,3 +108,11 @@ struct StreamResult {
 // before it are still delivered. Either way the pass ends ReadFailed: part of a file is not
 // the file. A cancel seen ends it Cancelled (unless a read failed first, unordered).
 [[nodiscard]] StreamResult StreamFile(const std::string& path, StreamWork& work, const StreamOptions& options = {});
+
+// Streams what the descriptor `fd` delivers (standard input, a pipe) through `work` until its
+// end, on the calling thread: a stream cannot seek and tells no size, so StreamStart has
+// fileSize -1, a range from 0 without end and one lane; every chunk is read full (or is the
+// last). options.range is not looked at. Chunks are taken, and delivered when ordered, in
+// order as read; the pass ends at the stream's end, at a read that fails (ReadFailed, the
+// chunks before it delivered) or at a cancel seen.
+[[nodiscard]] StreamResult StreamDescriptor(int fd, StreamWork& work, const StreamOptions& options = {});

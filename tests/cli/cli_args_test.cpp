@@ -113,6 +113,12 @@ TEST(ParseArguments, AcceptedCommandLines) {
          "every option for many files"},
         {{"--stats", "--files-from", "list"}, [](const CliOptions& o) { EXPECT_TRUE(o.files.empty()); },
          "a list alone names the files"},
+        {{"--export-histogram", "-", "-"},
+         [](const CliOptions& o) {
+             EXPECT_EQ(o.histogramPath, "-");
+             EXPECT_EQ(o.files, std::vector<std::string>{"-"});
+         },
+         "standard input counted, its histogram to standard output"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -133,7 +139,18 @@ TEST(ParseArguments, Refusals) {
     };
     const Case cases[] = {
         {{"--bogus", "f"}, "unknown option '--bogus'"},
-        {{"-", "f"}, "unknown option '-'"},
+        {{"--counts", "-", "-"}, "standard input (-) can be read only once"},
+        {{"--stats", "--files-from", "-", "-"}, "standard input (-) can be read only once"},
+        {{"--export-pattern", "p.png", "-"},
+         "--export-pattern and --export-entropy need a file of known size, not standard input (-)"},
+        {{"--export-entropy", "e.png", "-"},
+         "--export-pattern and --export-entropy need a file of known size, not standard input (-)"},
+        {{"--export-histogram", "-", "--export-pattern", "-", "f"},
+         "only one --export-... option can write to standard output (-)"},
+        {{"--counts", "--export-histogram", "-", "f"},
+         "an --export-... option writing to standard output (-) cannot be combined with a table"},
+        {{"--entropy", "--export-entropy", "-", "f"},
+         "an --export-... option writing to standard output (-) cannot be combined with a table"},
         {{"--counts=yes", "f"}, "option '--counts' takes no value"},
         {{"f", "--format"}, "option '--format' needs a value"},
         {{"--counts", "--format", "xml", "f"}, "--format: 'xml' is not csv, tsv, json or jsonl"},

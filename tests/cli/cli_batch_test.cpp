@@ -188,7 +188,7 @@ TEST(Batch, NamesComeFromAListByLineOrByNul) {
     EXPECT_EQ(Column(ReadCsv(both.out), 0), (std::vector<std::string>{odd, a, a}));
 
     const CliRun noList = RunCli({"--stats", "--files-from", missing});
-    EXPECT_EQ(noList.status, ExitUsageError);
+    EXPECT_EQ(noList.status, ExitFileError);
     EXPECT_EQ(noList.err, "quarvel: --files-from: " + missing + ": No such file or directory\n");
     EXPECT_EQ(noList.out, "");
 }

@@ -3,14 +3,21 @@
 
 #include "cli/cli.h"
 
+#include "support/deep_tree.h"
 #include "support/temp_files.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -22,14 +29,15 @@ struct ProcessRun {
 };
 
 // The timeout only turns a hang into a failure; nothing here measures time.
-ProcessRun Start(const QStringList& args, const QString& folder = {}, const QString& stdoutFile = {}) {
+ProcessRun Start(const QStringList& args, const QString& folder = {}, const QString& stdoutFile = {},
+                 const QString& program = QStringLiteral(QUARVEL_BINARY)) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     if (!stdoutFile.isEmpty()) process.setStandardOutputFile(stdoutFile);
-    process.start(QStringLiteral(QUARVEL_BINARY), args);
+    process.start(program, args);
     ProcessRun run;
     run.finished = process.waitForFinished(60000);
     if (!run.finished) process.kill(), process.waitForFinished();
@@ -37,6 +45,26 @@ ProcessRun Start(const QStringList& args, const QString& folder = {}, const QStr
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The program started by the shell, so the test can close descriptors and pipe into it:
+// `script` runs with $Q the program and "$@" the arguments, as in '"$Q" "$@" <&-'.
+ProcessRun Shell(const QString& script, const QStringList& args, const QString& folder = {}) {
+    return Start(QStringList{QStringLiteral("-c"), QStringLiteral("Q=\"$0\"; ") + script,
+                             QStringLiteral(QUARVEL_BINARY)} + args,
+                 folder, {}, QStringLiteral("/bin/sh"));
+}
+
+// Every file under `folder` with its contents: what a run wrote, or did not.
+std::map<QString, QByteArray> FilesUnder(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
+    }
+    return files;
 }
 
 TEST(QuarvelProcess, RunsHeadlessWithoutADisplay) {
@@ -128,6 +156,244 @@ TEST(QuarvelProcess, AFullStandardOutputIsAnError) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, ExitFileError);
     EXPECT_EQ(run.err, "quarvel: cannot write to standard output\n");
+}
+
+// Outputs that would lose a picture or overwrite the input, or fill standard output twice:
+// refused before anything is read or written.
+TEST(QuarvelProcess, RefusesOutputsThatCollide) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("v"), "input bytes");
+    ASSERT_TRUE(QDir(dir.Folder()).mkdir(QStringLiteral("out")));
+    dir.Write(QStringLiteral("out/a.png"), "older picture");
+    ASSERT_TRUE(QFile::link(dir.Folder() + QStringLiteral("/out/a.png"), dir.Folder() + QStringLiteral("/link.png")));
+    struct Case {
+        QStringList args;
+        QByteArray err;
+    };
+    const QString p = QStringLiteral("--export-pattern"), e = QStringLiteral("--export-entropy"),
+                  h = QStringLiteral("--export-histogram");
+    const Case cases[] = {
+        {{p, QStringLiteral("out/a.png"), e, QStringLiteral("./out/a.png"), QStringLiteral("v")},
+         "quarvel: --export-pattern and --export-entropy name the same file\n"},
+        {{p, QStringLiteral("out//a.png"), e, QStringLiteral("out/a.png"), QStringLiteral("v")},
+         "quarvel: --export-pattern and --export-entropy name the same file\n"},
+        {{h, QStringLiteral("link.png"), p, QStringLiteral("out/a.png"), QStringLiteral("v")},
+         "quarvel: --export-histogram and --export-pattern name the same file\n"},
+        {{h, QStringLiteral("v"), QStringLiteral("v")}, "quarvel: --export-histogram: v is the input file\n"},
+        {{e, QStringLiteral("v"), QStringLiteral("--entropy"), QStringLiteral("v")},
+         "quarvel: --export-entropy: v is the input file\n"},
+        {{h, QStringLiteral("./v"), QStringLiteral("--counts"), QStringLiteral("v")},
+         "quarvel: --export-histogram: ./v is the input file\n"},
+        {{h, QStringLiteral("-"), p, QStringLiteral("-"), QStringLiteral("v")},
+         "quarvel: only one --export-... option can write to standard output (-)\n"},
+        {{QStringLiteral("--stats"), h, QStringLiteral("-"), QStringLiteral("v")},
+         "quarvel: an --export-... option writing to standard output (-) cannot be combined with a table\n"},
+        {{p, QStringLiteral("p.png"), QStringLiteral("-")},
+         "quarvel: --export-pattern and --export-entropy need a file of known size, not standard input (-)\n"},
+        {{QStringLiteral("--counts"), QStringLiteral("-"), QStringLiteral("-")},
+         "quarvel: standard input (-) can be read only once\n"},
+    };
+    const auto before = FilesUnder(dir.Folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Start(c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitUsageError);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FilesUnder(dir.Folder()), before) << "nothing written, nothing replaced";
+    }
+}
+
+// A failed run leaves no output file, also when it is standard output that failed.
+TEST(QuarvelProcess, NoPictureWhenStandardOutputFails) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("f"), "abc");
+    const ProcessRun run = Start({QStringLiteral("--counts"), QStringLiteral("--export-histogram"),
+                                  QStringLiteral("h.png"), QStringLiteral("f")},
+                                 dir.Folder(), QStringLiteral("/dev/full"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, ExitFileError);
+    EXPECT_EQ(run.err, "quarvel: cannot write to standard output\n");
+    EXPECT_FALSE(QFile::exists(dir.Folder() + QStringLiteral("/h.png")));
+}
+
+// "-" is standard output as an output and standard input as an input, for the modes that
+// stream; no file called "-" appears.
+TEST(QuarvelProcess, DashIsTheStandardStreams) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("f"), "AAB");
+    struct Case {
+        QString script;
+        QStringList args;
+        QByteArray outHas;
+    };
+    const QString dash = QStringLiteral("-");
+    const Case cases[] = {
+        {QStringLiteral("\"$Q\" \"$@\""), {QStringLiteral("--export-histogram"), dash, QStringLiteral("f")}, "\x89PNG"},
+        {QStringLiteral("\"$Q\" \"$@\" <f"), {QStringLiteral("--export-pattern"), dash, QStringLiteral("f")}, "\x89PNG"},
+        {QStringLiteral("\"$Q\" \"$@\" <f"), {QStringLiteral("--export-histogram"), dash, dash}, "\x89PNG"},
+        {QStringLiteral("printf AAB | \"$Q\" \"$@\""), {QStringLiteral("--counts"), dash}, "65,41,A,2\n66,42,B,1\n"},
+        {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--stats"), QStringLiteral("f"), dash},
+         "\nf,3,"},
+        {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--stats"), QStringLiteral("f"), dash}, "\n-,3,"},
+        // A stream has no size to choose a block by: 64 KiB blocks, the one here short.
+        {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--entropy"), dash}, "offset,size,entropy\n0,3,0.918296\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.script + QLatin1Char(' ') + c.args.join(' ')).toStdString());
+        const ProcessRun run = Shell(c.script, c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.outHas)) << run.out.left(200).toStdString();
+        EXPECT_FALSE(QFile::exists(dir.Folder() + QStringLiteral("/-")));
+    }
+}
+
+// Lists that are no lists: a name holding NUL, a list that cannot be read, one that
+// cannot be opened. Each is a file that cannot be read: named, exit 1.
+TEST(QuarvelProcess, ListsThatNameNoFile) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("small.txt"), "abc");
+    ASSERT_TRUE(QDir(dir.Folder()).mkdir(QStringLiteral("folder")));
+    struct Case {
+        QString script;
+        QStringList args;
+        QByteArray err;
+        QByteArray out;
+    };
+    const QString from = QStringLiteral("--files-from"), stats = QStringLiteral("--stats");
+    const QByteArray header = "file,bytes,distinct,entropy,chi_square,mean,serial_correlation,monte_carlo_pi\n";
+    const Case cases[] = {
+        {QStringLiteral("printf 'small.txt\\0anything\\n' | \"$Q\" \"$@\""), {stats, from, QStringLiteral("-")},
+         "quarvel: 'small.txt\\x00anything': a name in the list holds a NUL byte\n", ""},
+        {QStringLiteral("\"$Q\" \"$@\""), {stats, from, QStringLiteral("folder")},
+         "quarvel: --files-from: folder: Is a directory\n", ""},
+        {QStringLiteral("\"$Q\" \"$@\""), {stats, from, QStringLiteral("/proc/self/mem")},
+         "quarvel: --files-from: /proc/self/mem: Input/output error\n", ""},
+        {QStringLiteral("\"$Q\" \"$@\""), {stats, from, QStringLiteral("missing")},
+         "quarvel: --files-from: missing: No such file or directory\n", ""},
+        {QStringLiteral("printf 'small.txt\\nnone\\n' | \"$Q\" \"$@\""), {stats, from, QStringLiteral("-")},
+         "quarvel: none: No such file or directory\n", "small.txt,3,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Shell(c.script, c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitFileError);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(c.out.isEmpty(), !run.out.contains("small.txt")) << run.out.toStdString();
+    }
+}
+
+// A list without separators is read in bounded memory: its one entry is too long to be a
+// name, is named as such once, and the run goes on.
+TEST(QuarvelProcess, AListWithoutSeparatorsTakesLittleMemory) {
+    const QByteArray program = QUARVEL_BINARY;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Waits for the run alone, so RUSAGE_CHILDREN measures only it (and head).
+        ::close(pipeFds[0]);
+        const QByteArray script = "head -c 50000000 /dev/zero | \"" + program +
+                                  "\" --stats --no-progress --files-from - 2>&1 >/dev/null | grep -c 'longer than 65536 bytes'";
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        const int status = std::system(script.constData());
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const QByteArray report = QByteArray::number(static_cast<qlonglong>(usage.ru_maxrss)) + " " +
+                                  QByteArray::number(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n";
+        (void)!::write(STDOUT_FILENO, report.constData(), static_cast<std::size_t>(report.size()));
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QList<QByteArray> lines = got.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << got.toStdString();
+    EXPECT_EQ(lines[0], "1") << "the overlong entry named once";
+    const QList<QByteArray> figures = lines[1].split(' ');
+    ASSERT_EQ(figures.size(), 2);
+    EXPECT_LT(figures[0].toLongLong(), 100 * 1024) << "peak kilobytes";
+}
+
+// With standard input closed the list of "-" is empty, and FILE's contents are not taken
+// for it; a name holding a line break stays one line of a message.
+TEST(QuarvelProcess, ClosedDescriptorsAndOddNames) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("names"), "other\n");
+    dir.Write(QStringLiteral("other"), "xyz");
+    const ProcessRun closed = Shell(QStringLiteral("\"$Q\" \"$@\" <&-"),
+                                    {QStringLiteral("--stats"), QStringLiteral("--files-from"), QStringLiteral("-"),
+                                     QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("names")},
+                                    dir.Folder());
+    ASSERT_TRUE(closed.finished);
+    EXPECT_EQ(closed.status, ExitSuccess) << closed.err.toStdString();
+    EXPECT_TRUE(closed.out.contains("\nnames,6,"));
+    EXPECT_FALSE(closed.out.contains("other"));
+
+    const ProcessRun odd = Start({QStringLiteral("--stats"), QStringLiteral("a\nb"), QStringLiteral("--export-histogram"),
+                                  QStringLiteral("h.png")},
+                                 dir.Folder());
+    ASSERT_TRUE(odd.finished);
+    EXPECT_EQ(odd.status, ExitFileError);
+    EXPECT_EQ(odd.err, "quarvel: 'a\\nb': No such file or directory\n");
+    const ProcessRun listed = Shell(QStringLiteral("printf 'c\\td\\0' | \"$Q\" \"$@\""),
+                                    {QStringLiteral("--counts"), QStringLiteral("-0"), QStringLiteral("--files-from"),
+                                     QStringLiteral("-")},
+                                    dir.Folder());
+    ASSERT_TRUE(listed.finished);
+    EXPECT_EQ(listed.status, ExitFileError);
+    EXPECT_EQ(listed.err, "quarvel: 'c\\td': No such file or directory\n");
+}
+
+// A name that is not UTF-8 keeps its exact bytes in the JSON outputs, found by -r or listed.
+TEST(QuarvelProcess, NamesThatAreNotUtf8KeepTheirBytes) {
+    FixtureDir dir;
+    const QByteArray name = QFile::encodeName(dir.Folder()) + "/caf\xe9";
+    // Made by its raw bytes: Qt would decode the name to U+FFFD and write valid UTF-8.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "abc", 3), 3);
+    ::close(fd);
+    const QByteArray members = "\"file_bytes\": \"" + name.toBase64() + "\"";
+    dir.Write(QStringLiteral("list"), name + "\n");
+    const QStringList runs[] = {
+        {QStringLiteral("--stats"), QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("-r"), dir.Folder()},
+        {QStringLiteral("--counts"), QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--files-from"),
+         dir.Folder() + QStringLiteral("/list")},
+        {QStringLiteral("--entropy"), QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--files-from"),
+         dir.Folder() + QStringLiteral("/list")},
+        {QStringLiteral("--entropy"), QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("-r"), dir.Folder()},
+    };
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProcessRun run = Start(args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(members)) << run.out.left(300).toStdString();
+    }
+    ::unlink(name.constData());
+}
+
+// Every file of a tree deeper than the path limit, and no error (seconds: label slow).
+TEST(QuarvelProcess, SlowWalksATreePastThePathLimit) {
+    FixtureDir dir;
+    const int depth = 2000;
+    const DeepTree tree(QFile::encodeName(dir.Folder()).toStdString(), depth);
+    ASSERT_EQ(tree.made, depth);
+    const ProcessRun run = Start({QStringLiteral("--stats"), QStringLiteral("-r"), QStringLiteral("--no-progress"),
+                                  dir.Folder()});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, ExitSuccess);
+    EXPECT_EQ(run.err.left(200), "");
+    EXPECT_EQ(run.out.count('\n'), depth + 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <random>
@@ -506,3 +507,60 @@ TEST(StreamThreadsFor, TwoFromTwoThreadStreamBytesWhenTwoProcessorsAreFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps every chunk's bytes and where they were said to start.
+class StreamRecorder final : public StreamWork {
+public:
+    bool Start(const StreamStart& start) override {
+        started = start;
+        return true;
+    }
+    void Take(const StreamChunk& chunk) override {
+        offsets.push_back(chunk.offset);
+        bytes.append(reinterpret_cast<const char*>(chunk.bytes.data()), static_cast<qsizetype>(chunk.bytes.size()));
+    }
+    void Deliver(const StreamChunk&) override { ++delivered; }
+    StreamStart started;
+    std::vector<std::int64_t> offsets;
+    QByteArray bytes;
+    int delivered = 0;
+};
+
+}  // namespace
+
+// A pipe written in small pieces: every chunk full but the last, in order, the size unknown.
+TEST(StreamDescriptor, APipeInFullChunksUntilItsEnd) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const QByteArray sent = Scrambled(static_cast<int>(2 * StreamChunkBytes + 1000), 5);
+    std::thread writer([&] {
+        for (qsizetype at = 0; at < sent.size(); at += 999)
+            (void)!::write(fds[1], sent.constData() + at, static_cast<std::size_t>(std::min<qsizetype>(999, sent.size() - at)));
+        ::close(fds[1]);
+    });
+    StreamRecorder work;
+    StreamOptions options;
+    options.ordered = true;
+    const StreamResult result = StreamDescriptor(fds[0], work, options);
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(result.status, StreamStatus::Ok);
+    EXPECT_EQ(result.bytesRead, sent.size());
+    EXPECT_EQ(work.started.fileSize, -1);
+    EXPECT_EQ(work.bytes, sent);
+    EXPECT_EQ(work.offsets, (std::vector<std::int64_t>{0, StreamChunkBytes, 2 * StreamChunkBytes}));
+    EXPECT_EQ(work.delivered, 3);
+}
+
+// A descriptor whose read fails (a folder) ends ReadFailed, having taken nothing.
+TEST(StreamDescriptor, AReadThatFailsEndsReadFailed) {
+    const int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    StreamRecorder work;
+    const StreamResult result = StreamDescriptor(folder, work);
+    ::close(folder);
+    EXPECT_EQ(result.status, StreamStatus::ReadFailed);
+    EXPECT_TRUE(work.offsets.empty());
+}

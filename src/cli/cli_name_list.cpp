@@ -1,0 +1,60 @@
+#include "cli/cli_name_list.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+bool NameList::Fill() {
+    if (ended) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = std::strerror(errno);
+        if (n <= 0) {
+            ended = true;
+            return false;
+        }
+        begin = 0;
+        end = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
+std::optional<NameList::Entry> NameList::Next() {
+    for (;;) {
+        Entry entry;
+        bool tooLong = false;
+        bool any = false;
+        for (;;) {
+            if (begin == end && !Fill()) break;
+            any = true;
+            const char* const from = buffer.data() + begin;
+            const char* const stop = std::find(from, static_cast<const char*>(buffer.data() + end), separator);
+            const auto piece = static_cast<std::size_t>(stop - from);
+            // Past the cap the rest of the entry is passed over, not kept.
+            if (!tooLong && entry.name.size() + piece <= MaxEntryBytes) entry.name.append(from, piece);
+            else tooLong = true;
+            begin += piece;
+            if (begin < end) {
+                ++begin;  // the separator
+                break;
+            }
+        }
+        // A read that failed part of the way leaves no name to trust.
+        if (!any || !readError.empty()) return std::nullopt;
+        if (tooLong) {
+            entry.name.resize(std::min<std::size_t>(entry.name.size(), 64));
+            entry.cut = true;
+            entry.problem = "list entry longer than " + std::to_string(MaxEntryBytes) + " bytes";
+            return entry;
+        }
+        if (entry.name.empty()) {
+            if (ended) return std::nullopt;
+            continue;
+        }
+        if (entry.name.find('\0') != std::string::npos) entry.problem = "a name in the list holds a NUL byte";
+        return entry;
+    }
+}

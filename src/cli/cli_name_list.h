@@ -1,0 +1,41 @@
+#pragma once
+// The names of a --files-from list, read from a descriptor a piece at a time: a list of
+// any length (or none of separators at all, as /dev/zero) takes a bounded amount of memory.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class NameList {
+public:
+    // Longer than any path the system can open a folder at a time, short enough that a list
+    // without separators cannot exhaust memory.
+    static constexpr std::size_t MaxEntryBytes = std::size_t{64} << 10;
+
+    struct Entry {
+        std::string name;     // raw bytes, without the separator
+        std::string problem;  // not empty: the entry names no file, and why
+        bool cut = false;     // longer than MaxEntryBytes: `name` keeps only its first bytes
+    };
+
+    // Reads `fd` (not owned), whose entries end with `separator` ('\n' or '\0').
+    NameList(int fd, char separator) : fd(fd), separator(separator) {}
+
+    // The next entry that is not empty; nothing at the list's end or when a read failed.
+    [[nodiscard]] std::optional<Entry> Next();
+    // Why a read of the list failed (the system's words); empty when none did.
+    [[nodiscard]] const std::string& ReadError() const { return readError; }
+
+private:
+    // Refills the buffer; false at the end or on a failed read.
+    bool Fill();
+
+    int fd;
+    char separator;
+    std::vector<char> buffer = std::vector<char>(std::size_t{64} << 10);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool ended = false;
+    std::string readError;
+};
