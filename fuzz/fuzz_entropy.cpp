@@ -49,7 +49,8 @@ void CheckWindows(const std::vector<std::uint8_t>& bytes, std::int64_t pageStart
         for (std::int64_t k = from; k < to; ++k) ++counts[bytes[static_cast<std::size_t>(k)]];
         const double bits = WindowEntropyAt(context, offset);
         FUZZ_CHECK(std::fabs(bits - EntropyOfCounts(counts, to - from)) < 1e-9);
-        FUZZ_CHECK(levels[static_cast<std::size_t>(i)] == EntropyLevel(bits));
+        // The scale is calibrated to the bytes the window holds.
+        FUZZ_CHECK(levels[static_cast<std::size_t>(i)] == EntropyLevel(bits, to - from));
     }
 }
 
