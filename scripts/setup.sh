@@ -22,6 +22,8 @@ quarvel_setup() {
     # The tools whose output the signature scan is tested on (tests/engine/signature_scan_test.cpp).
     suite+=(gzip xz-utils zstd bzip2 zip p7zip-full tar cpio e2fsprogs dosfstools squashfs-tools u-boot-tools
             device-tree-compiler gdisk fdisk)
+    # hexdump, whose lines --hexdump is checked against (tests/cli/cli_find_test.cpp).
+    suite+=(bsdextrautils)
     local fuzz=(clang libclang-rt-14-dev)
     local memcheck=(valgrind)   # scripts/memcheck.sh
 
