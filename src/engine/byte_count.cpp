@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #endif
-#include <optional>
+#include <new>
 
 namespace {
 
@@ -191,23 +191,49 @@ private:
 
 CountLoop FastestLoop() { return PlanesSupported() ? CountLoop::Wide : CountLoop::Portable; }
 
-// The count's part of the streaming pass: each thread adds the chunks it read to a
-// running count of its own, so the two never wait on each other.
+// Room for one lane's running count, made only for the lanes a pass uses: a Tally zeroes
+// 22 KiB when made. (A std::optional would do, but GCC 12 zeroes all of its room.)
+class LaneTally {
+public:
+    LaneTally() {}  // the room stays unmade
+    LaneTally(const LaneTally&) = delete;
+    LaneTally& operator=(const LaneTally&) = delete;
+    ~LaneTally() {
+        if (made) made->~Tally();
+    }
+    // The count, made on first asking.
+    Tally* Make(CountLoop loop) {
+        if (!made) made = new (&room) Tally(loop);
+        return made;
+    }
+    [[nodiscard]] Tally* Made() const { return made; }
+
+private:
+    union {
+        Tally room;
+    };
+    Tally* made = nullptr;
+};
+
+// The count's part of the streaming pass: each thread adds the chunks it read to a running
+// count of its own, so the two never wait on each other.
 class CountWork final : public StreamWork {
 public:
     bool Start(const StreamStart& start) override {
-        for (int lane = 0; lane < start.threads; ++lane) tallies[lane].emplace(FastestLoop());
+        for (int lane = 0; lane < start.threads; ++lane) counts[lane] = tallies[lane].Make(FastestLoop());
         return true;
     }
-    void Take(const StreamChunk& chunk) override { tallies[chunk.lane]->Add(chunk.bytes.data(), chunk.bytes.size()); }
+    // Through a pointer held apart, so the counting loop addresses its tables from one register.
+    void Take(const StreamChunk& chunk) override { counts[chunk.lane]->Add(chunk.bytes.data(), chunk.bytes.size()); }
     // Adds both threads' counts to `counts`.
-    void AddTo(ByteHistogram& counts) {
-        for (std::optional<Tally>& tally : tallies)
-            if (tally) tally->AddTo(counts);
+    void AddTo(ByteHistogram& total) {
+        for (const LaneTally& tally : tallies)
+            if (Tally* const made = tally.Made()) made->AddTo(total);
     }
 
 private:
-    std::optional<Tally> tallies[2];
+    LaneTally tallies[2];
+    Tally* counts[2] = {nullptr, nullptr};
 };
 
 CountResult Failed(ReadStatus status) {
