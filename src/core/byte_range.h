@@ -16,5 +16,10 @@ struct ByteRange {
         const std::int64_t s = std::clamp<std::int64_t>(start, 0, std::max<std::int64_t>(size, 0));
         return {s, std::clamp<std::int64_t>(end, s, std::max<std::int64_t>(size, 0))};
     }
+    // The part to scan of a file of `size` bytes: this range within it, or the whole file
+    // when this range is empty (no range asked for).
+    [[nodiscard]] constexpr ByteRange WithinFile(std::int64_t size) const {
+        return Empty() ? ByteRange{0, std::max<std::int64_t>(size, 0)} : ClampedTo(size);
+    }
     friend constexpr bool operator==(const ByteRange&, const ByteRange&) = default;
 };

@@ -155,7 +155,7 @@ HitCount FindAllPattern(const std::string& path, const BytePattern& pattern, Byt
     result.status = OpenReader(path, pattern, reader);
     if (result.status != SearchStatus::Ok) return result;
     const std::int64_t size = reader.file.Size();
-    const ByteRange within = range.Empty() ? ByteRange{0, size} : range.ClampedTo(size);
+    const ByteRange within = range.WithinFile(size);
     control.size.store(within.Length());
     result.status = ScanForward(reader, pattern, within.start, within.end, within.end, control, [&](std::int64_t offset) {
         ++result.hits;

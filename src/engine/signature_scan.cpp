@@ -227,7 +227,7 @@ SignatureCount ScanSignatures(const std::string& path, ByteRange range,
         return result;
     }
     const std::int64_t size = file.Size();
-    const ByteRange within = range.Empty() ? ByteRange{0, size} : range.ClampedTo(size);
+    const ByteRange within = range.WithinFile(size);
     control.size.store(within.Length());
     const std::int64_t capacity = std::min(PieceBytes, std::max<std::int64_t>(within.Length(), 1)) + OverlapBytes;
     const std::unique_ptr<std::uint8_t[]> buffer = TryAllocate(capacity);

@@ -244,7 +244,7 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
         return result;
     }
     const std::int64_t size = file.Size();
-    const ByteRange within = range.Empty() ? ByteRange{0, size} : range.ClampedTo(size);
+    const ByteRange within = range.WithinFile(size);
     control.size.store(within.Length());
     if (rules.Empty() || within.Empty()) return result;
 
