@@ -150,12 +150,17 @@ int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user)
     const std::size_t before = sink->hits.size();
     const YR_STRING* string = nullptr;
     yr_rule_strings_foreach(rule, string) {
-        const YR_MATCH* match = nullptr;
-        yr_string_matches_foreach(context, string, match) {
+        // libyara keeps its matches in a notebook that does not align them, so
+        // each one is copied out before a field is read.
+        for (const YR_MATCH* at = context->matches[string->idx].head; at != nullptr;) {
+            YR_MATCH match;
+            std::memcpy(&match, at, sizeof match);
+            at = match.next;
+            if (match.is_private) continue;
             SignatureHit hit;
-            hit.offset = match->base + match->offset;
+            hit.offset = match.base + match.offset;
             hit.type = type;
-            hit.size = match->match_length;
+            hit.size = match.match_length;
             hit.confidence = 100;
             hit.description = (tags.empty() ? std::string() : tags + "; ") + "string " + string->identifier;
             sink->hits.push_back(std::move(hit));
