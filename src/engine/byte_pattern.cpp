@@ -85,6 +85,8 @@ BytePattern::BytePattern(std::vector<std::uint8_t> bytes_, std::vector<bool> wil
     }
 }
 
+bool BytePattern::Folds(std::size_t i) const { return foldCase && !wild[i] && IsLetter(bytes[i]); }
+
 bool BytePattern::MatchesAt(const std::uint8_t* data) const {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (wild[i]) continue;

@@ -25,11 +25,13 @@ public:
     // True when the pattern matches the Size() bytes at `data`.
     [[nodiscard]] bool MatchesAt(const std::uint8_t* data) const;
     // The longest run of bytes that must match exactly (no wildcard, no letter folded), as
-    // [start, start + length) of the pattern: a search scans for it and checks the rest.
+    // [start, start + length) of the pattern: a search for a long one scans for it and checks the rest.
     [[nodiscard]] std::size_t AnchorStart() const { return anchorStart; }
     [[nodiscard]] std::size_t AnchorLength() const { return anchorLength; }
     [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return bytes; }
     [[nodiscard]] bool IsWild(std::size_t i) const { return wild[i]; }
+    // True when byte i is a letter that matches in either case (Bytes() holds it in lower case).
+    [[nodiscard]] bool Folds(std::size_t i) const;
 
 private:
     std::vector<std::uint8_t> bytes;

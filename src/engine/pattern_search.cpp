@@ -3,39 +3,86 @@
 #include "core/file_access.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Large enough that a read costs little beside the scan, small enough to stay in cache.
 constexpr std::int64_t PieceBytes = std::int64_t{1} << 20;
 
-// Scans one buffer for hits starting in [0, starts): the anchor with memmem (or memchr for a
-// one-byte anchor), each candidate checked whole; without an anchor, every position.
+// Scans one buffer for hits starting in [0, starts). A long exact run (the anchor) is found
+// by memmem, which skips ahead by much of its length. Otherwise, with two bytes that must
+// match (each exactly, or a letter in either case), sixteen starts at a time are tested on
+// both at once and only the starts where both match are checked whole: for random data one
+// start in 65,536, so the scan runs at the speed of reading, wildcards or not. With one such
+// byte, memchr finds its places; with none, every start is checked.
 class Scanner {
 public:
-    explicit Scanner(const BytePattern& pattern) : pattern(pattern) {}
+    explicit Scanner(const BytePattern& pattern) : pattern(pattern) {
+        std::vector<std::size_t> fixed;
+        for (std::size_t i = 0; i < pattern.Size(); ++i)
+            if (!pattern.IsWild(i)) fixed.push_back(i);
+        if (fixed.empty()) return;
+        first = fixed.front();
+        // The second apart from the first and of another value where there is one: a run of
+        // one value (zeros, padding) then does not make every start a candidate.
+        second = fixed.back();
+        for (auto i = fixed.rbegin(); i != fixed.rend(); ++i)
+            if (pattern.Bytes()[*i] != pattern.Bytes()[first]) {
+                second = *i;
+                break;
+            }
+        pair = second != first;
+        if (!pair) single = !pattern.Folds(first);
+    }
 
     // Calls onHit(index) for each hit starting in [0, starts) of `data`, which holds at least
     // starts + Size() - 1 bytes. Stops when onHit returns false.
     template <class OnHit>
     void Scan(const std::uint8_t* data, std::int64_t starts, OnHit&& onHit) const {
-        const auto anchorAt = static_cast<std::int64_t>(pattern.AnchorStart());
-        const auto anchorLength = static_cast<std::int64_t>(pattern.AnchorLength());
-        if (anchorLength == 0) {
-            for (std::int64_t at = 0; at < starts; ++at)
+        if (pattern.AnchorLength() >= LongAnchor) return ScanAnchor(data, starts, onHit);
+        std::int64_t at = 0;
+        if (pair) {
+#if defined(__SSE2__)
+            at = ScanPairs(data, starts, onHit);
+            if (at < 0) return;
+#endif
+        } else if (single) {
+            const std::uint8_t wanted = pattern.Bytes()[first];
+            for (const std::uint8_t* cursor = data + first; at < starts;) {
+                const void* found = std::memchr(cursor, wanted, static_cast<std::size_t>(starts - at));
+                if (!found) return;
+                at = (static_cast<const std::uint8_t*>(found) - data) - static_cast<std::int64_t>(first);
                 if (pattern.MatchesAt(data + at) && !onHit(at)) return;
+                cursor = data + first + ++at;
+            }
             return;
         }
+        for (; at < starts; ++at)
+            if (pattern.MatchesAt(data + at) && !onHit(at)) return;
+    }
+
+private:
+    // memmem skips up to the needle's length less one at a step; below this the vectors win.
+    static constexpr std::size_t LongAnchor = 8;
+
+    template <class OnHit>
+    void ScanAnchor(const std::uint8_t* data, std::int64_t starts, OnHit& onHit) const {
+        const auto anchorAt = static_cast<std::int64_t>(pattern.AnchorStart());
+        const std::size_t anchorLength = pattern.AnchorLength();
         const std::uint8_t* const anchor = pattern.Bytes().data() + anchorAt;
         // The anchor of a hit starting at i lies at i + anchorAt.
         const std::uint8_t* cursor = data + anchorAt;
         const std::uint8_t* const last = data + anchorAt + starts - 1;  // last anchor start allowed
         while (cursor <= last) {
-            const auto window = static_cast<std::size_t>(last - cursor) + static_cast<std::size_t>(anchorLength);
-            const void* found = anchorLength == 1 ? std::memchr(cursor, anchor[0], window)
-                                                  : ::memmem(cursor, window, anchor, static_cast<std::size_t>(anchorLength));
+            const auto window = static_cast<std::size_t>(last - cursor) + anchorLength;
+            const void* found = ::memmem(cursor, window, anchor, anchorLength);
             if (!found) return;
             const auto* const spot = static_cast<const std::uint8_t*>(found);
             const std::int64_t start = (spot - data) - anchorAt;
@@ -44,8 +91,44 @@ public:
         }
     }
 
-private:
+#if defined(__SSE2__)
+    // The starts in [0, starts) a whole number of vectors holds; returns where the rest
+    // begins, or -1 when onHit said stop.
+    template <class OnHit>
+    std::int64_t ScanPairs(const std::uint8_t* data, std::int64_t starts, OnHit& onHit) const {
+        // A letter that folds is compared with its 20h bit set, as both its cases have it.
+        const auto lane = [this](std::size_t i, __m128i& value, __m128i& fold) {
+            const bool folds = pattern.Folds(i);
+            value = _mm_set1_epi8(static_cast<char>(pattern.Bytes()[i] | (folds ? 0x20 : 0)));
+            fold = _mm_set1_epi8(static_cast<char>(folds ? 0x20 : 0));
+        };
+        __m128i firstValue, firstFold, secondValue, secondFold;
+        lane(first, firstValue, firstFold);
+        lane(second, secondValue, secondFold);
+        const std::uint8_t* const a = data + first;
+        const std::uint8_t* const b = data + second;
+        std::int64_t at = 0;
+        // The loads reach at + second + 15 < starts + Size() - 1: within the data.
+        for (; at + 16 <= starts; at += 16) {
+            const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)), firstFold);
+            const __m128i y = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), secondFold);
+            auto mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, firstValue), _mm_cmpeq_epi8(y, secondValue))));
+            while (mask != 0) {
+                const std::int64_t start = at + std::countr_zero(mask);
+                if (pattern.MatchesAt(data + start) && !onHit(start)) return -1;
+                mask &= mask - 1;
+            }
+        }
+        return at;
+    }
+#endif
+
     const BytePattern& pattern;
+    std::size_t first = 0;
+    std::size_t second = 0;
+    bool pair = false;    // two bytes to test
+    bool single = false;  // one exact byte for memchr
 };
 
 struct Reader {

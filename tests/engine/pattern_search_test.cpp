@@ -85,6 +85,49 @@ TEST(FindPattern, AHitAcrossTwoReadsIsFoundOnce) {
     }
 }
 
+// Every way of scanning (a long anchor, two bytes tested sixteen starts at a time, one byte,
+// none) against checking each start, over scrambled bytes with hits planted at the ends of
+// the vectors, of the pieces read and of the file.
+TEST(FindAllPattern, EachWayOfScanningFindsWhatCheckingEveryStartFinds) {
+    const int piece = 1 << 20;
+    const char* const patterns[] = {
+        "DE ?? BE EF",                    // two bytes apart, a wildcard between
+        "?? 00 ?? ?? 00",                 // two bytes of one value, wildcards first
+        "41 41 41",                       // one value only: the pair is that value twice
+        "?? 7F ??",                       // one byte: memchr
+        "?? ??",                          // none: every start
+        "4C 6F 6E 67 20 61 6E 63 68 6F",  // a long anchor: memmem
+    };
+    // At least 11 apart, so no plant overwrites another.
+    const std::int64_t plants[] = {0, 15, 32, 47, 79, 4095, piece - 20, piece - 1, piece + 16, 2 * piece + 7};
+    for (const char* text : patterns) {
+        SCOPED_TRACE(text);
+        const BytePattern pattern = Hex(text);
+        QByteArray bytes = Scrambled(2 * piece + 40, 7);
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        for (const std::int64_t at : plants)
+            for (std::size_t i = 0; i < pattern.Size(); ++i)
+                if (!pattern.IsWild(i)) bytes[static_cast<int>(at + static_cast<std::int64_t>(i))] = static_cast<char>(pattern.Bytes()[i]);
+        for (std::size_t i = 0; i < pattern.Size(); ++i)  // and at the very end
+            if (!pattern.IsWild(i)) bytes[static_cast<int>(size - static_cast<std::int64_t>(pattern.Size() - i))] = static_cast<char>(pattern.Bytes()[i]);
+        std::vector<std::int64_t> expected;
+        const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        for (std::int64_t at = 0; at + static_cast<std::int64_t>(pattern.Size()) <= size; ++at)
+            if (pattern.MatchesAt(data + at)) expected.push_back(at);
+        ASSERT_GE(expected.size(), std::size(plants) + 1);
+        FixtureDir dir;
+        EXPECT_EQ(All(dir.Write(QStringLiteral("scrambled"), bytes), pattern), expected);
+    }
+    // Letters in either case: the text planted in mixed case at a vector's end, and one byte off.
+    QByteArray bytes = Scrambled(4096, 3);
+    bytes.replace(14, 5, "hElLO");
+    bytes.replace(200, 5, "HELLO");
+    bytes.replace(300, 5, "HELL0");
+    FixtureDir dir;
+    EXPECT_EQ(All(dir.Write(QStringLiteral("text"), bytes), TextPattern("hello", false).pattern),
+              (std::vector<std::int64_t>{14, 200}));
+}
+
 TEST(FindAllPattern, OverlappingHitsAndRanges) {
     FixtureDir dir;
     const std::string file = dir.Write(QStringLiteral("aaaa"), "AAAA-AAAA");
