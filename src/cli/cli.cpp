@@ -10,7 +10,9 @@
 #include "cli/cli_outputs.h"
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
+#include "cli/cli_range.h"
 #include "cli/cli_tables.h"
+#include "core/file_access.h"
 #include "core/report.h"
 #include "core/version.h"
 
@@ -27,6 +29,11 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty())
         return ReportAll(options, out, err);
     if (auto refusal = OutputFiles::Refusal(options)) return refusal;
+    // The --export-... options take one file: a range cut at its end is told once, for all.
+    if (options.range)
+        if (const std::int64_t size = FileSizeOf(options.files.front()); size >= 0)
+            if (const RangeInFile cut = CutRange(*options.range, size); !cut.note.empty())
+                err << "quarvel: " << options.files.front() << ": " << cut.note << '\n';
 
     std::vector<FileReport> reports;
     if (options.counts || options.stats || !options.histogramPath.empty())

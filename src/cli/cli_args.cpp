@@ -310,7 +310,7 @@ private:
             return Fail("--exclude only applies to --counts, --stats and --export-histogram");
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
-        if (o.range && (histogram || pattern || plot)) return Fail("--range does not apply to the --export-... options");
+        if (o.range && histogram) return Fail("--range does not apply to --export-histogram");
     }
 
     // --find..., --hexdump and --carve: each alone, over the bytes of the files.

@@ -1,7 +1,7 @@
 #pragma once
 // --export-pattern: one page of the byte pattern as the pattern window would draw it,
 // reading only the bytes of that page (and, by local entropy, those its windows reach),
-// however large the file is.
+// however large the file is. With --range, the page is one of that range's bytes.
 
 #include "cli/cli_args.h"
 #include "cli/cli_failure.h"

@@ -23,7 +23,7 @@ public:
         batch.anySeparator = true;
     }
     void Fail(const std::string& why) override { reason = why; }
-    // Only a --range has notes, and it never comes with a picture.
+    // Only a --range has notes; the run tells them once for all its outputs.
     void Note(const std::string&) override {}
     void AddBytes(std::int64_t) override {}
     [[nodiscard]] bool Stopped() const override { return false; }
@@ -43,10 +43,13 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
     // on opening, and the picture names the block size it used.
     std::optional<PlotEnvelope> envelope;
     std::int64_t blockSize = 0;
+    ByteRange span;
     ProfileCallbacks plotted;
     if (!options.entropyPlotPath.empty()) {
         plotted.onStart = [&](std::int64_t fileSize, std::int64_t used) {
-            envelope.emplace(options.plotWidth, options.plotHeight, fileSize);
+            // A range's picture spans its bytes alone, at their offsets in the file.
+            span = options.range ? options.range->ClampedTo(fileSize) : ByteRange{0, fileSize};
+            envelope.emplace(options.plotWidth, options.plotHeight, span);
             blockSize = used;
         };
         plotted.onBlock = [&](const BlockEntropy& block) { envelope->Add(block); };
@@ -62,17 +65,21 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
     std::unique_ptr<QGuiApplication> app;
     QtMessageHandler previous = nullptr;
     if (!QGuiApplication::instance()) {
-        static int argc = 3;
+        // Qt takes the options it reads out of argv: they are put back for every picture, as
+        // a process that makes several (a test) would otherwise ask for the default platform.
+        static int argc = 0;
         static char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
+        static char* argv[4] = {};
+        argc = 3;
+        argv[0] = name, argv[1] = option, argv[2] = platform, argv[3] = nullptr;
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
     const auto restore = qScopeGuard([&] {
         if (app) qInstallMessageHandler(previous);
     });
-    QImage picture = EntropyPlot(PathToText(FileNamePart(path)), blockSize, *envelope, options.plotWidth,
-                                 options.plotHeight);
+    QImage picture = EntropyPlot(PlotTitle(PathToText(FileNamePart(path)), options.range ? span : ByteRange{}),
+                                 blockSize, *envelope, options.plotWidth, options.plotHeight);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
     plot = PngTarget{options.entropyPlotPath, std::move(picture)};
     return std::nullopt;

@@ -67,7 +67,10 @@ bool WithFileColumn(const CliOptions& options) {
 
 std::optional<Failure> CountAll(const CliOptions& options, std::vector<FileReport>& reports) {
     for (const std::string& path : options.files) {
-        const CountResult result = CountInput(path, options.excluded, path == "-");
+        CountControl control;
+        const CountResult result = options.range && path != "-"
+                                       ? CountFile(path, options.excluded, *options.range, control)
+                                       : CountInput(path, options.excluded, path == "-");
         if (result.status != ReadStatus::Ok) return FileFailure(path, CountProblem(path, result));
         reports.push_back({path, result.counts});
     }

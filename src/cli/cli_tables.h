@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-// The counts of every file, in the order given; nothing when one cannot be counted.
+// The counts of every file (of --range's bytes where one is given), in the order given;
+// nothing when one cannot be counted.
 [[nodiscard]] std::optional<Failure> CountAll(const CliOptions& options, std::vector<FileReport>& reports);
 
 // --counts and --stats, or --entropy, over the files of `options`, a few at a time: rows to

@@ -129,19 +129,23 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
     const QRect& area = geometry.area;
     painter.setFont(PlotFont(11));
     const QFontMetrics metrics(painter.font());
-    const std::int64_t size = geometry.fileSize;
-    const int labelWidth = metrics.horizontalAdvance(HexOffsetText(std::max<std::int64_t>(size, 1))) + 18;
+    const std::int64_t size = geometry.length;
+    const std::int64_t start = geometry.start;
+    const std::int64_t end = start + size;
+    const int labelWidth = metrics.horizontalAdvance(HexOffsetText(std::max<std::int64_t>(end, 1))) + 18;
     std::int64_t step = 1;
     while (size > 0 && static_cast<double>(step) * area.width() / static_cast<double>(size) < labelWidth &&
            step < (std::int64_t{1} << 62))
         step *= 2;
     const int baseline = area.bottom() + 5 + metrics.ascent();
     int lastRight = area.left() - labelWidth;
-    for (std::int64_t offset = 0; offset <= size; offset += step) {
+    // From the first multiple of the step in the bytes plotted (their start, for a file).
+    const std::int64_t first = (start + step - 1) / step * step;
+    for (std::int64_t offset = size > 0 ? first : start; offset <= end; offset += step) {
         const int x = size > 0 ? geometry.XOfOffset(offset) : area.left();
-        if (offset == size && offset > 0 && x - lastRight < labelWidth / 2) break;
+        if (offset == end && offset > start && x - lastRight < labelWidth / 2) break;
         painter.setPen(Grid);
-        if (offset > 0 && offset < size) painter.drawLine(x, area.top(), x, area.bottom());
+        if (offset > start && offset < end) painter.drawLine(x, area.top(), x, area.bottom());
         painter.setPen(Ink);
         painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
         const QString label = HexOffsetText(offset);
@@ -152,7 +156,7 @@ void DrawXAxis(QPainter& painter, const PlotGeometry& geometry) {
             painter.drawText(textLeft, baseline, label);
             lastRight = textLeft + width;
         }
-        if (size == 0 || offset > size - step) break;
+        if (size == 0 || offset > end - step) break;
     }
 }
 
@@ -214,44 +218,54 @@ void DrawProfile(QPainter& painter, const QRect& area, const std::vector<Column>
 }  // namespace
 
 std::int64_t PlotGeometry::OffsetAtX(int x) const {
-    if (fileSize <= 0 || area.width() <= 0) return 0;
+    if (length <= 0 || area.width() <= 0) return start;
     const auto column = static_cast<__int128>(std::clamp(x, area.left(), area.right()) - area.left());
-    return static_cast<std::int64_t>(column * fileSize / area.width());
+    return start + static_cast<std::int64_t>(column * length / area.width());
 }
 
 int PlotGeometry::XOfOffset(std::int64_t offset) const {
-    if (fileSize <= 0 || area.width() <= 0) return area.left();
-    const auto clamped = static_cast<__int128>(std::clamp<std::int64_t>(offset, 0, fileSize - 1));
+    if (length <= 0 || area.width() <= 0) return area.left();
+    const auto clamped = static_cast<__int128>(std::clamp<std::int64_t>(offset, start, start + length - 1) - start);
     // The column c whose range [OffsetAtX(c), OffsetAtX(c + 1)) holds the offset.
-    const auto column = static_cast<int>(((clamped + 1) * area.width() - 1) / fileSize);
+    const auto column = static_cast<int>(((clamped + 1) * area.width() - 1) / length);
     return area.left() + std::min(column, area.width() - 1);
 }
 
 PlotGeometry EntropyPlotGeometry(int width, int height, std::int64_t fileSize) {
+    return EntropyPlotGeometry(width, height, ByteRange{0, std::max<std::int64_t>(0, fileSize)});
+}
+
+PlotGeometry EntropyPlotGeometry(int width, int height, ByteRange span) {
     width = std::clamp(width, MinPlotSide, MaxPlotSide);
     height = std::clamp(height, MinPlotSide, MaxPlotSide);
     return {QRect(LeftMargin, TopMargin, width - LeftMargin - RightMargin, height - TopMargin - BottomMargin),
-            std::max<std::int64_t>(0, fileSize)};
+            std::max<std::int64_t>(0, span.start), span.Length()};
 }
 
 PlotEnvelope::PlotEnvelope(int width, int height, std::int64_t fileSize)
-    : geometry(EntropyPlotGeometry(width, height, fileSize)),
+    : PlotEnvelope(width, height, ByteRange{0, std::max<std::int64_t>(0, fileSize)}) {}
+
+PlotEnvelope::PlotEnvelope(int width, int height, ByteRange span)
+    : geometry(EntropyPlotGeometry(width, height, span)),
       columns(static_cast<std::size_t>(std::max(0, geometry.area.width()))) {}
 
 void PlotEnvelope::Add(const BlockEntropy& block) {
-    if (geometry.fileSize <= 0 || columns.empty()) return;
-    if (block.size <= 0 || block.offset >= geometry.fileSize) return;
+    const std::int64_t start = geometry.start;
+    const std::int64_t end = start + geometry.length;
+    if (geometry.length <= 0 || columns.empty()) return;
+    if (block.size <= 0 || block.offset >= end || block.offset + block.size <= start) return;
     const int left = geometry.area.left();
-    const std::int64_t last = std::min(block.offset + block.size, geometry.fileSize) - 1;
-    // From the column that holds the block's first byte; when the file has fewer bytes
-    // than columns, several columns show one byte, and the block starts at the first.
-    const int holder = geometry.XOfOffset(block.offset);
-    const int first = (block.offset > 0 ? std::min(holder, geometry.XOfOffset(block.offset - 1) + 1) : left) - left;
-    const int end = geometry.XOfOffset(last) - left;
+    const std::int64_t firstByte = std::max(block.offset, start);
+    const std::int64_t last = std::min(block.offset + block.size, end) - 1;
+    // From the column that holds the block's first byte; when fewer bytes are plotted than
+    // there are columns, several columns show one byte, and the block starts at the first.
+    const int holder = geometry.XOfOffset(firstByte);
+    const int first = (firstByte > start ? std::min(holder, geometry.XOfOffset(firstByte - 1) + 1) : left) - left;
+    const int endColumn = geometry.XOfOffset(last) - left;
     const double entropy = std::clamp(block.entropy, 0.0, MaxBits);
-    for (int c = first; c <= end; ++c) {
+    for (int c = first; c <= endColumn; ++c) {
         // The bytes of the block inside this column.
-        const std::int64_t from = std::max(block.offset, geometry.OffsetAtX(left + c));
+        const std::int64_t from = std::max(firstByte, geometry.OffsetAtX(left + c));
         const std::int64_t to = c + 1 < static_cast<int>(columns.size())
                                     ? std::min(last + 1, geometry.OffsetAtX(left + c + 1))
                                     : last + 1;
@@ -271,9 +285,21 @@ QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blo
     return EntropyPlot(title, blockSize, envelope, width, height);
 }
 
+QImage EntropyPlot(const QString& title, ByteRange span, std::int64_t blockSize, std::span<const BlockEntropy> blocks,
+                   int width, int height) {
+    PlotEnvelope envelope(width, height, span);
+    for (const BlockEntropy& block : blocks) envelope.Add(block);
+    return EntropyPlot(title, blockSize, envelope, width, height);
+}
+
+QString PlotTitle(const QString& name, ByteRange span) {
+    if (span.Empty()) return name;
+    return name + QStringLiteral(", bytes %1 to %2").arg(HexOffsetText(span.start), HexOffsetText(span.end - 1));
+}
+
 QImage EntropyPlot(const QString& title, std::int64_t blockSize, const PlotEnvelope& envelope, int width, int height) {
     const PlotGeometry& geometry = envelope.Geometry();
-    const std::int64_t fileSize = geometry.fileSize;
+    const std::int64_t fileSize = geometry.length;
     QImage picture(std::clamp(width, MinPlotSide, MaxPlotSide), std::clamp(height, MinPlotSide, MaxPlotSide),
                    QImage::Format_RGB32);
     if (picture.isNull()) return picture;

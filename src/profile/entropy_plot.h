@@ -3,6 +3,7 @@
 // y, each pixel column the range and mean of the blocks that fall in it. Qt Gui, never
 // Widgets: the command line draws it with no display, a window can show it later.
 
+#include "core/byte_range.h"
 #include "engine/entropy_profile.h"
 #include "profile/plot_size.h"
 
@@ -19,18 +20,26 @@
 // the offscreen platform.
 [[nodiscard]] QImage EntropyPlot(const QString& title, std::int64_t fileSize, std::int64_t blockSize,
                                  std::span<const BlockEntropy> blocks, int width, int height);
+// The same of the bytes `span` of a file alone (a selection, a --range): the x axis runs from
+// its start to its end in the file's offsets.
+[[nodiscard]] QImage EntropyPlot(const QString& title, ByteRange span, std::int64_t blockSize,
+                                 std::span<const BlockEntropy> blocks, int width, int height);
+// The title of the plot of `span` of the file `name`: the name, and the span unless it is empty.
+[[nodiscard]] QString PlotTitle(const QString& name, ByteRange span);
 
 // The plot area inside the picture and the offsets under its pixel columns, for a window's
-// tooltip and clicks.
+// tooltip and clicks. The bytes plotted are [start, start + length) of the file.
 struct PlotGeometry {
     QRect area;
-    std::int64_t fileSize = 0;
-    // The first offset that column x shows (x clamped to the area); 0 for an empty file.
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    // The first offset that column x shows (x clamped to the area); `start` when nothing is plotted.
     [[nodiscard]] std::int64_t OffsetAtX(int x) const;
-    // The column that shows `offset` (clamped to the file and the area).
+    // The column that shows `offset` (clamped to the bytes plotted and the area).
     [[nodiscard]] int XOfOffset(std::int64_t offset) const;
 };
 [[nodiscard]] PlotGeometry EntropyPlotGeometry(int width, int height, std::int64_t fileSize);
+[[nodiscard]] PlotGeometry EntropyPlotGeometry(int width, int height, ByteRange span);
 
 // The plot's pixel columns, filled a block at a time as a profile runs: the lowest and
 // highest entropy of the blocks in each column and their mean weighted by the bytes each
@@ -38,6 +47,7 @@ struct PlotGeometry {
 class PlotEnvelope {
 public:
     PlotEnvelope(int width, int height, std::int64_t fileSize);
+    PlotEnvelope(int width, int height, ByteRange span);
     void Add(const BlockEntropy& block);
 
     struct Column {

@@ -382,7 +382,7 @@ TEST(ParseArguments, FindHexdumpAndCarve) {
          "--range: '5:5' is not START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty"},
         {{"--counts", "--range", "9:2", "f"},
          "--range: '9:2' is not START:END or START+LENGTH (decimal, 0x hex, K, M or G), not empty"},
-        {{"--export-histogram", "h.png", "--range", "0:1", "f"}, "--range does not apply to the --export-... options"},
+        {{"--export-histogram", "h.png", "--range", "0:1", "f"}, "--range does not apply to --export-histogram"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

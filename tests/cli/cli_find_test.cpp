@@ -4,9 +4,11 @@
 #include "cli/cli_find.h"
 
 #include "cli/cli_run.h"
+#include "profile/entropy_plot.h"
 #include "support/temp_files.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -151,6 +153,68 @@ TEST(RangeOption, CountsStatsAndEntropyOfARangeAreThoseOfTheSlice) {
         lineStart = lineEnd;
     }
     EXPECT_EQ(ranged.out, shifted);
+}
+
+// The pictures of a range are those of the slice: the pattern page cell for cell (pages and
+// offsets counted in the range), the profile's plot area pixel for pixel (its start a
+// multiple of the axis step, so the grid falls alike); the axis reads the file's offsets.
+TEST(RangeOption, TheExportedPatternAndProfileOfARangeAreThoseOfTheSlice) {
+    const QByteArray bytes = QByteArray(65536, 'A') + Noise(196608);
+    FixtureDir dir;
+    const std::string path = dir.Write("f.bin", bytes);
+    constexpr std::int64_t Start = 65536 - 777, End = 65536 + 131072;
+    const std::string slice = dir.Write("slice.bin", bytes.mid(Start, End - Start));
+    const std::string range = std::to_string(Start) + ":" + std::to_string(End);
+    const std::string out = dir.PathOf("out.png");
+    const auto picture = [&](std::vector<std::string> args) {
+        QFile::remove(QString::fromStdString(out));
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        return QImage(QString::fromStdString(out));
+    };
+    struct PageCase { std::vector<std::string> ranged, sliced; };
+    const PageCase pages[] = {
+        {{}, {}},
+        {{"--page", "3"}, {"--page", "3"}},
+        {{"--offset", std::to_string(Start + 1000)}, {"--offset", "1000"}},
+    };
+    for (const PageCase& c : pages) {
+        SCOPED_TRACE(testing::PrintToString(c.ranged));
+        std::vector<std::string> ranged = {"--export-pattern", out, "--pane", "240x120", "--cell", "2", "--range", range, path};
+        std::vector<std::string> sliced = {"--export-pattern", out, "--pane", "240x120", "--cell", "2", slice};
+        ranged.insert(ranged.end(), c.ranged.begin(), c.ranged.end());
+        sliced.insert(sliced.end(), c.sliced.begin(), c.sliced.end());
+        const QImage fromRange = picture(ranged);
+        ASSERT_FALSE(fromRange.isNull());
+        EXPECT_TRUE(fromRange == picture(sliced));
+    }
+    // The last page of the range ends where the range does, not where the file does.
+    const QImage last = picture({"--export-pattern", out, "--pane", "240x120", "--cell", "2", "--range", "0:100", path});
+    EXPECT_NE(last.pixel(99 * 2, 0), last.pixel(100 * 2, 0));
+    const CliRun outside = RunCli({"--export-pattern", out, "--offset", "5", "--range", range, path});
+    EXPECT_EQ(outside.status, ExitUsageError);
+    EXPECT_EQ(outside.err, "quarvel: " + path + ": offset 5 lies outside the range " + range + "\n");
+    const CliRun noPage = RunCli({"--export-pattern", out, "--pane", "240x120", "--cell", "2", "--page", "99", "--range", range, path});
+    EXPECT_EQ(noPage.status, ExitUsageError);
+    EXPECT_NE(noPage.err.find("the range fills"), std::string::npos) << noPage.err;
+
+    // The profile: its own blocks from the range's start, the counts beside it of the range too.
+    const std::string plotted = std::to_string(65536) + "+131072";
+    const QImage ranged = picture({"--export-entropy", out, "--block", "1024", "--range", plotted, path});
+    const std::string sliceAligned = dir.Write("aligned.bin", bytes.mid(65536, 131072));
+    const QImage sliced = picture({"--export-entropy", out, "--block", "1024", sliceAligned});
+    const QRect area = EntropyPlotGeometry(ranged.width(), ranged.height(), 131072).area;
+    ASSERT_EQ(ranged.size(), sliced.size());
+    EXPECT_TRUE(ranged.copy(area) == sliced.copy(area));
+    EXPECT_FALSE(ranged == sliced) << "the axis and title name the file's offsets";
+    const CliRun both = RunCli({"--counts", "--export-pattern", out, "--range", range, path});
+    EXPECT_EQ(both.status, ExitSuccess) << both.err;
+    EXPECT_EQ(QString::fromStdString(both.out).replace(QString::fromStdString(path), QStringLiteral("F")),
+              QString::fromStdString(RunCli({"--counts", slice}).out).replace(QString::fromStdString(slice), QStringLiteral("F")));
+    // Past the end: cut, told once for all the outputs.
+    const CliRun cut = RunCli({"--counts", "--export-entropy", out, "--range", "200000:1G", path});
+    EXPECT_EQ(cut.status, ExitSuccess);
+    EXPECT_EQ(cut.err, "quarvel: " + path + ": range 200000:1073741824 ends past the end (262144 bytes): read 200000:262144\n");
 }
 
 TEST(RangeOption, ARangePastTheEndIsCutWithANote) {
