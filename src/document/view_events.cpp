@@ -18,6 +18,7 @@ ViewEvents::ViewEvents() {
     });
     connect(this, &ViewEvents::FileChosen, this, [this] {
         if (!hits.empty()) MarkHits({}, 0);
+        found = {};
     });
 }
 
@@ -25,5 +26,10 @@ void ViewEvents::MarkHits(std::vector<std::int64_t> offsets, std::int64_t length
     if (offsets.size() > MaxMarkedHits) offsets.resize(MaxMarkedHits);
     hits = std::move(offsets);
     hitLength = hits.empty() ? 0 : length;
+    emit HitsMarked();
+}
+
+void ViewEvents::MarkFound(ByteRange hit) {
+    found = hit;
     emit HitsMarked();
 }

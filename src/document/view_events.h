@@ -32,6 +32,11 @@ public:
 
     static constexpr std::size_t MaxMarkedHits = 10000;
 
+    // The hit the find bar went to last (Next, Previous, F3, a click in its list), ringed in
+    // the views while it is the selection; empty for none. Tells the views (HitsMarked).
+    [[nodiscard]] ByteRange Found() const { return found; }
+    void MarkFound(ByteRange hit);
+
 private:
     ViewEvents();
     ByteRange shownPage;
@@ -39,6 +44,7 @@ private:
     int colouringPalette = 1;
     std::vector<std::int64_t> hits;
     std::int64_t hitLength = 0;
+    ByteRange found;
 
 signals:
     // The pattern window drew the page of bytes [start, end); end <= start: no page is drawn.

@@ -29,12 +29,17 @@ signals:
     void AboutWanted();
     // A menu asks for the entropy profile of the current file.
     void ProfileWanted();
+    // A menu asks for the entropy profile of the bytes [start, end) of the current file.
+    void RangeProfileWanted(std::int64_t start, std::int64_t end);
     // Someone asks for the page that holds `offset`, with that cell outlined.
     void OffsetWanted(std::int64_t offset);
     // The byte inspector, floating above `owner` (the window whose menu or key asked).
     void InspectorWanted(QWidget* owner);
     // The inspector with its find bar, above `owner`.
     void FindWanted(QWidget* owner);
+    // F3 (or Shift+F3, `backward`) in `owner`: the next hit of the find bar's pattern from the
+    // focus; with no pattern yet, the find bar opens.
+    void FindNextWanted(QWidget* owner, bool backward);
     // The pattern window pages to the page holding `offset` if it is not shown, without
     // coming to the front (the inspector's keys moved the focus off the page).
     void FocusPageWanted(std::int64_t offset);

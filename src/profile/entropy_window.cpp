@@ -5,6 +5,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "core/text_format.h"
+#include "engine/stream_pass.h"
 #include "profile/entropy_plot.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,12 @@ const QColor BandEdge(0x33, 0x66, 0xCC, 160);
 const QColor SelectionBand(0x22, 0xAA, 0x44, 70);
 const QColor SelectionEdge(0x22, 0xAA, 0x44, 200);
 const QColor HitTick(0xFF, 0x8C, 0x00);
+
+// The part of `range` that lies in `shown`.
+ByteRange Within(ByteRange shown, ByteRange range) {
+    const std::int64_t start = std::max(shown.start, range.start);
+    return {start, std::max(start, std::min(shown.end, range.end))};
+}
 
 }  // namespace
 
@@ -59,6 +66,9 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
         if (!CurrentFile.empty()) ShowFile(CurrentFile);
     });
+    connect(&requests, &ViewRequests::RangeProfileWanted, this, [this](std::int64_t start, std::int64_t end) {
+        if (!CurrentFile.empty() && end > start) ShowRange(CurrentFile, {start, end});
+    });
 }
 
 TfrmEntropyProfile::~TfrmEntropyProfile() {
@@ -70,11 +80,14 @@ QRect TfrmEntropyProfile::PlotRect() const {
     return QRect(0, 0, width(), height() - (progress->isVisible() ? BarHeight : 0));
 }
 
-void TfrmEntropyProfile::ShowFile(const std::string& file) {
-    if (file != path || (blocks.empty() && !Running())) {
+void TfrmEntropyProfile::ShowFile(const std::string& file) { ShowRange(file, {}); }
+
+void TfrmEntropyProfile::ShowRange(const std::string& file, ByteRange asked) {
+    if (file != path || asked != range || (blocks.empty() && !Running())) {
         Stop();
         path = file;
-        setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
+        range = asked;
+        setWindowTitle(ProfileWindowTitle(PlotTitle(PathToText(FileNamePart(path)), range)));
         Start();
     }
     show();
@@ -86,6 +99,7 @@ void TfrmEntropyProfile::Forget() {
     Stop();
     blocks.clear();
     path.clear();
+    range = {};
     plot = QImage();
     update();
 }
@@ -110,14 +124,15 @@ void TfrmEntropyProfile::Start() {
     // The sizes come from the profile itself, as soon as it has opened the file.
     fileSize = 0;
     blockSize = 0;
+    shown = {};
     startedSize = -1;
     progress->setValue(0);
     progress->show();
     progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
-    runner.Start({[this, file = path](JobControl& control) {
+    runner.Start({[this, file = path, asked = range.Empty() ? WholeFile : range](JobControl& control) {
                      ProfileCallbacks callbacks;
-                     callbacks.onStart = [this, &control](std::int64_t size, std::int64_t block) {
-                         control.total = size;
+                     callbacks.onStart = [this, &control, asked](std::int64_t size, std::int64_t block) {
+                         control.total = asked.ClampedTo(size).end;
                          startedBlock = block;
                          startedSize = size;  // last: the block size is there once this is
                      };
@@ -125,7 +140,7 @@ void TfrmEntropyProfile::Start() {
                          incoming.Put(block);
                          control.done = block.offset + block.size;
                      };
-                     status = ProfileFile(file, 0, callbacks, &control.cancel).status;
+                     status = ProfileFile(file, 0, callbacks, &control.cancel, asked).status;
                  }},
                  PollInterval, [this](JobProgress made) { TakeBlocks(made); }, [this] { Finish(); });
     update();
@@ -142,6 +157,7 @@ void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
     if (fileSize == 0 && startedSize.load() > 0) {
         blockSize = startedBlock.load();
         fileSize = startedSize.load();
+        shown = range.Empty() ? ByteRange{0, fileSize} : range.ClampedTo(fileSize);
         plot = QImage();
     }
     const std::vector<BlockEntropy> taken = incoming.Take();
@@ -149,7 +165,8 @@ void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
         blocks.insert(blocks.end(), taken.begin(), taken.end());
         plot = QImage();
     }
-    if (!blocks.empty() && fileSize > 0) progress->setValue(static_cast<int>(made.done * 1000 / fileSize));
+    if (!blocks.empty() && !shown.Empty())
+        progress->setValue(static_cast<int>((made.done - shown.start) * 1000 / shown.Length()));
     update();
 }
 
@@ -164,15 +181,16 @@ void TfrmEntropyProfile::Finish() {
 void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
     const QRect area = PlotRect();
     if (plot.isNull() || plot.size() != area.size().expandedTo(QSize(MinPlotSide, MinPlotSide)))
-        plot = EntropyPlot(PathToText(FileNamePart(path)), fileSize, blockSize, blocks, area.width(), area.height());
+        plot = EntropyPlot(PlotTitle(PathToText(FileNamePart(path)), range.Empty() ? ByteRange{} : shown), shown,
+                           blockSize, blocks, area.width(), area.height());
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.drawImage(0, 0, plot);
     const PlotGeometry geometry = Geometry();
     const auto [bandStart, bandEnd] = PageBand();
-    if (bandEnd > bandStart && fileSize > 0 && bandStart < fileSize) {
-        const int left = geometry.XOfOffset(bandStart);
-        const int right = geometry.XOfOffset(std::min(bandEnd, fileSize) - 1);
+    if (const ByteRange page = Within(shown, {bandStart, bandEnd}); !page.Empty()) {
+        const int left = geometry.XOfOffset(page.start);
+        const int right = geometry.XOfOffset(page.end - 1);
         const QRect band(left, geometry.area.top(), right - left + 1, geometry.area.height());
         painter.fillRect(band, BandColour);
         painter.setPen(BandEdge);
@@ -193,12 +211,12 @@ void TfrmEntropyProfile::resizeEvent(QResizeEvent*) {
 
 PlotGeometry TfrmEntropyProfile::Geometry() const {
     const QRect area = PlotRect();
-    return EntropyPlotGeometry(area.width(), area.height(), fileSize);
+    return EntropyPlotGeometry(area.width(), area.height(), shown);
 }
 
 void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geometry) const {
-    if (fileSize <= 0 || path != Document::Shared().Path()) return;
-    const ByteRange selection = Document::Shared().Selection().ClampedTo(fileSize);
+    if (shown.Empty() || path != Document::Shared().Path()) return;
+    const ByteRange selection = Within(shown, Document::Shared().Selection());
     if (!selection.Empty()) {
         const int left = geometry.XOfOffset(selection.start);
         const int right = geometry.XOfOffset(selection.end - 1);
@@ -211,6 +229,7 @@ void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geomet
     painter.setPen(HitTick);
     int lastX = -1;
     for (const std::int64_t hit : ViewEvents::Shared().Hits()) {
+        if (!shown.Contains(hit)) continue;
         const int x = geometry.XOfOffset(hit);
         if (x == lastX) continue;  // one tick a column, however many hits fall in it
         lastX = x;
@@ -222,10 +241,11 @@ ByteRange TfrmEntropyProfile::BlocksUnder(int x0, int x1) const {
     const PlotGeometry geometry = Geometry();
     const std::int64_t first = geometry.OffsetAtX(std::min(x0, x1));
     const std::int64_t last = geometry.OffsetAtX(std::max(x0, x1) + 1);
+    // Blocks start at the start of the bytes plotted.
     const std::int64_t block = std::max<std::int64_t>(blockSize, 1);
-    const std::int64_t start = first / block * block;
+    const std::int64_t start = shown.start + (first - shown.start) / block * block;
     const std::int64_t end = std::max(last, first + 1);
-    return ByteRange{start, (end + block - 1) / block * block}.ClampedTo(fileSize);
+    return Within(shown, {start, shown.start + (end - shown.start + block - 1) / block * block});
 }
 
 void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
@@ -234,7 +254,7 @@ void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
     const std::int64_t offset = geometry.OffsetAtX(at.x());
     if (dragFrom && (event->buttons() & Qt::LeftButton) && path == Document::Shared().Path())
         Document::Shared().Select(BlocksUnder(*dragFrom, at.x()));
-    if (geometry.area.contains(at) && fileSize > 0 && path == Document::Shared().Path())
+    if (geometry.area.contains(at) && !shown.Empty() && path == Document::Shared().Path())
         Document::Shared().PointAt(offset);
     const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, offset) : -1;
     if (block < 0) return QToolTip::hideText();
@@ -247,7 +267,7 @@ void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
 void TfrmEntropyProfile::mousePressEvent(QMouseEvent* event) {
     const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || fileSize <= 0) return;
+    if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || shown.Empty()) return;
     dragFrom = at.x();
     if (path == Document::Shared().Path()) Document::Shared().SetFocus(geometry.OffsetAtX(at.x()), true);
     emit OffsetChosen(geometry.OffsetAtX(at.x()));

@@ -32,6 +32,9 @@ public:
 
     // Shows the profile of `path` (raw bytes), computing it anew unless it is the file shown.
     void ShowFile(const std::string& path);
+    // Shows the profile of the bytes `range` of `path` alone (a selection), their offsets those
+    // of the file; an empty range is the whole file.
+    void ShowRange(const std::string& path, ByteRange range);
     // Stops a profile in the making at once (another file was chosen); what it made is dropped.
     void Forget();
     // The bytes [start, end) of the page the pattern window shows of the file chosen now;
@@ -41,6 +44,8 @@ public:
     [[nodiscard]] bool Running() const { return runner.Running(); }
     [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
     [[nodiscard]] const std::string& File() const { return path; }
+    // The bytes plotted: the range asked for, cut to the file, or the whole file.
+    [[nodiscard]] ByteRange Shown() const { return shown; }
     // The pattern page shown as a band: [first, second), empty when none. A page told
     // before the latest choice of a file is another file's: none.
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> PageBand() const;
@@ -75,6 +80,8 @@ private:
 
     QProgressBar* progress;
     std::string path;
+    ByteRange range;  // asked for; empty: the whole file
+    ByteRange shown;  // the bytes of the file plotted, once the profile has opened it
     std::int64_t fileSize = 0;
     std::int64_t blockSize = 0;
     // Told by the profile from its thread once it has opened the file; -1 until then.

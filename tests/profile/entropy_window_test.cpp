@@ -151,6 +151,53 @@ TEST(EntropyWindow, APageOfTheFileChosenBeforeIsNoBand) {
     ResetSharedState();
 }
 
+// "Entropy profile of selection": the window plots the selected bytes alone, as the export of
+// that range does, its columns reading the file's offsets; the whole file comes back when asked.
+TEST(EntropyWindow, TheProfileOfASelectionPlotsItsBytesAtTheirOffsets) {
+    ResetSharedState();
+    FixtureDir dir;
+    const std::string file =
+        dir.Write(QStringLiteral("parts.bin"), QByteArray(100000, '\0') + Scrambled(50000, 5) + QByteArray(100000, 'x'));
+    Document::Shared().Choose(file, 250000);
+    TfrmEntropyProfile window;
+    window.resize(700, 320);
+    const ByteRange selection{90000, 160000};
+    emit ViewRequests::Shared().RangeProfileWanted(selection.start, selection.end);
+    WaitUntilDone(window);
+    EXPECT_EQ(window.Shown(), selection);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - parts.bin, bytes 0x15F90 to 0x270FF"));
+    ASSERT_FALSE(window.Blocks().empty());
+    EXPECT_EQ(window.Blocks().front().offset, selection.start);
+    EXPECT_EQ(window.Blocks().back().offset + window.Blocks().back().size, selection.end);
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, EntropyPlot(QStringLiteral("parts.bin, bytes 0x15F90 to 0x270FF"), selection,
+                                 DefaultEntropyBlock(selection.Length()), window.Blocks(), 700, 320));
+    // The random part (file offsets 100000 to 150000) is high, the zeros before it low.
+    const PlotGeometry geometry = EntropyPlotGeometry(700, 320, selection);
+    EXPECT_EQ(geometry.OffsetAtX(geometry.area.left()), selection.start);
+    const auto topInk = [&](std::int64_t offset) {
+        const int x = geometry.XOfOffset(offset);
+        for (int y = geometry.area.top(); y <= geometry.area.bottom(); ++y)
+            if (qBlue(shown.pixel(x, y)) < 0x90 && qRed(shown.pixel(x, y)) < 0x40) return y;  // the mean line
+        return -1;
+    };
+    EXPECT_LT(topInk(125000), geometry.area.top() + geometry.area.height() / 4);
+    const int zeros = topInk(95000);  // on the bottom edge, where the line may not show at all
+    EXPECT_TRUE(zeros == -1 || zeros > geometry.area.bottom() - geometry.area.height() / 4) << zeros;
+    // A click reads the file's offset.
+    QSignalSpy chosen(&window, &TfrmEntropyProfile::OffsetChosen);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(geometry.XOfOffset(125000), geometry.area.center().y()));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(geometry.XOfOffset(chosen.front().front().toLongLong()), geometry.XOfOffset(125000));
+
+    emit ViewRequests::Shared().ProfileWanted();
+    WaitUntilDone(window);
+    EXPECT_EQ(window.Shown(), (ByteRange{0, 250000}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - parts.bin"));
+    window.close();
+    ResetSharedState();
+}
+
 TEST(EntropyWindow, TipText) {
     EXPECT_EQ(ProfileTipText(128000, 7.912, QStringLiteral(",")),
               QStringLiteral("Offset 0x1F400 (128,000)\nEntropy: 7.91 bits per byte"));
