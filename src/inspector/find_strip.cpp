@@ -128,6 +128,7 @@ void FindStrip::GoTo(std::int64_t offset, std::int64_t length) {
     Document& document = Document::Shared();
     document.SetFocus(offset, true);
     document.Select({offset, offset + length});
+    ViewEvents::Shared().MarkFound({offset, offset + length});
     emit ViewRequests::Shared().FocusPageWanted(offset);
 }
 

@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -138,6 +139,18 @@ void TfrmInspector::ConnectViews() {
         OpenOver(owner);
         finder->Open();
     });
+    // F3 in another window: the next hit, shown here without taking the keys from that
+    // window, so F3 can be pressed again; with no pattern yet, the bar opens to take one.
+    connect(&requests, &ViewRequests::FindNextWanted, this, [this](QWidget* owner, bool backward) {
+        if (finder->Entry()->text().isEmpty()) {
+            OpenOver(owner);
+            finder->Open();
+            return;
+        }
+        if (!isVisible()) OpenOver(owner, false);
+        finder->show();
+        finder->FindNext(backward);
+    });
     connect(&requests, &ViewRequests::SelectionActionWanted, this, [this](int action) {
         switch (static_cast<SelectionAction>(action)) {
         case SelectionAction::CopyHex: CopySelection(false); break;
@@ -149,7 +162,7 @@ void TfrmInspector::ConnectViews() {
     });
 }
 
-void TfrmInspector::OpenOver(QWidget* owner) {
+void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
     if (owner != parentWidget()) {
         const QRect place = geometry();
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
@@ -159,8 +172,10 @@ void TfrmInspector::OpenOver(QWidget* owner) {
     }
     UpdateCaption();
     ShowValues();
+    setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     show();
     raise();
+    if (!activate) return;
     activateWindow();
     setFocus();
 }
@@ -381,6 +396,10 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Copy as hex"), this, [this] { CopySelection(false); })->setEnabled(selected);
     menu.addAction(QStringLiteral("Copy as C array"), this, [this] { CopySelection(true); })->setEnabled(selected);
     menu.addAction(QStringLiteral("Save selection as..."), this, [this] { SaveSelection(); })->setEnabled(selected);
+    menu.addAction(QStringLiteral("Entropy profile of selection"), this, [] {
+            const ByteRange selection = Document::Shared().Selection();
+            emit ViewRequests::Shared().RangeProfileWanted(selection.start, selection.end);
+        })->setEnabled(selected);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Select page"), this, [this] { SelectPage(); })
         ->setEnabled(!ViewEvents::Shared().ShownPage().Empty());
@@ -401,9 +420,14 @@ void TfrmInspector::CopySelection(bool asCArray) {
 }
 
 void TfrmInspector::SaveSelection() {
-    if (const std::optional<QString> problem = SelectionActions::SaveAs(
-            this, chooseSaveFile, Document::Shared().Path(), Document::Shared().Selection()))
-        ShowBox(*problem, QStringLiteral("ERROR !"), QMessageBox::Critical);
+    const std::optional<QString> problem = SelectionActions::SaveAs(
+        this, chooseSaveFile, Document::Shared().Path(), Document::Shared().Selection(), [this](JobProgress progress) {
+            if (progress.total > 0)
+                lblFocus->setText(QStringLiteral("Saving the selection... %1% (Escape cancels)")
+                                      .arg(progress.done * 100 / progress.total));
+        });
+    UpdateCaption();
+    if (problem) ShowBox(*problem, QStringLiteral("ERROR !"), QMessageBox::Critical);
 }
 
 void TfrmInspector::SelectPage() { Document::Shared().Select(ViewEvents::Shared().ShownPage()); }

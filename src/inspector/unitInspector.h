@@ -27,8 +27,9 @@ public:
     TfrmInspector();
     ~TfrmInspector() override;
 
-    // Floats above `owner` (none: a window of its own), shown and raised.
-    void OpenOver(QWidget* owner);
+    // Floats above `owner` (none: a window of its own), shown and raised; made the active
+    // window unless `activate` is false.
+    void OpenOver(QWidget* owner, bool activate = true);
 
     // The question of "Save selection as..."; tests put their own here.
     ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;

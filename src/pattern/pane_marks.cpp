@@ -31,6 +31,8 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     };
     onKey(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { emit ViewRequests::Shared().FindWanted(window); });
+    onKey(QKeySequence(Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, false); });
+    onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, true); });
     onKey(QKeySequence(Qt::Key_Escape), [] {
         Document::Shared().Unpin();
         Document::Shared().Select({});
@@ -44,12 +46,21 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
-        {"Save selection as...", SelectionAction::Save}, {"Select page", SelectionAction::SelectPage},
-        {"Select all", SelectionAction::SelectAll}};
+        {"Save selection as...", SelectionAction::Save}};
     for (const auto& [caption, action] : items)
         selectionItems.push_back(menu->addAction(QString::fromLatin1(caption), this, [action] {
             emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(action));
         }));
+    selectionItems.push_back(menu->addAction(QStringLiteral("Entropy profile of selection"), this, [] {
+        const ByteRange selection = Document::Shared().Selection();
+        emit ViewRequests::Shared().RangeProfileWanted(selection.start, selection.end);
+    }));
+    actSelectPage = menu->addAction(QStringLiteral("Select page"), this, [] {
+        emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(SelectionAction::SelectPage));
+    });
+    actSelectAll = menu->addAction(QStringLiteral("Select all"), this, [] {
+        emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(SelectionAction::SelectAll));
+    });
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenu(); });
 }
 
@@ -58,8 +69,9 @@ void PaneMarks::UpdateMenu() {
     const bool selected = !Document::Shared().Selection().Empty();
     actInspector->setEnabled(file);
     actFind->setEnabled(file);
-    for (std::size_t i = 0; i < selectionItems.size(); ++i)
-        selectionItems[i]->setEnabled(i < 3 ? selected : i == 3 ? page().has_value() : file);
+    for (QAction* item : selectionItems) item->setEnabled(selected);
+    actSelectPage->setEnabled(page().has_value());
+    actSelectAll->setEnabled(file);
 }
 
 std::vector<QRect> PaneMarks::RangeRects(const PageLayout& layout, std::int64_t pageStart, ByteRange range) {
@@ -96,6 +108,14 @@ void PaneMarks::Draw(QPainter& painter) const {
         for (; hit != hits.end() && *hit < pageEnd; ++hit)
             for (const QRect& r : RangeRects(shown->layout, shown->start, {*hit, *hit + events.HitLength()}))
                 painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    // The hit the find bar went to, ringed while it is the selection.
+    if (const ByteRange found = events.Found(); !found.Empty() && found == document.Selection()) {
+        QPen pen(PaneFocusRing);
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (const QRect& r : RangeRects(shown->layout, shown->start, found)) painter.drawRect(r.adjusted(1, 1, -1, -1));
     }
     if (const std::optional<std::int64_t> focus = document.Focus()) {
         if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus)) {
