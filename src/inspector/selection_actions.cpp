@@ -1,7 +1,7 @@
 #include "inspector/selection_actions.h"
 
 #include "core/file_access.h"
-#include "core/output_file.h"
+#include "core/range_copy.h"
 #include "core/text_format.h"
 #include "inspector/selection_text.h"
 
@@ -9,8 +9,9 @@
 #include <QFile>
 #include <QLocale>
 
+#include <atomic>
 #include <cctype>
-#include <span>
+#include <memory>
 
 namespace {
 
@@ -52,24 +53,40 @@ SelectionActions::CopyText SelectionActions::TextOf(const std::string& path, Byt
 }
 
 std::optional<QString> SelectionActions::SaveAs(QWidget* owner, const ChooseSaveFileFn& choose, const std::string& path,
-                                                ByteRange range) {
+                                                ByteRange range, const SaveTickFn& onTick) {
     if (range.Empty() || !choose) return std::nullopt;
-    if (range.Length() > MaxSaveBytes)
-        return QStringLiteral("The selection of %1 bytes is too long to save (at most %2 bytes).")
-            .arg(Grouped(range.Length()), Grouped(MaxSaveBytes));
     const QString suggested = PathToText(FolderPart(path)) + PathToText(FileNamePart(path)) +
                               QStringLiteral("-%1.bin").arg(HexUpper(static_cast<std::uint64_t>(range.start), 8));
     const QString target = choose(owner, {QStringLiteral("Save selection as"), suggested,
                                           QStringLiteral("All files (*)"), QString()});
     if (target.isEmpty()) return std::nullopt;
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadRange(path, range);
-    if (!bytes) return QStringLiteral("The selection cannot be read: the file is shorter or unreadable.");
-    PendingFile out(QFile::encodeName(target).toStdString());
-    std::string problem = out.Open();
-    if (problem.empty())
-        problem = out.Write(std::span<const char>(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (problem.empty()) problem = out.Commit();
-    if (problem.empty()) return std::nullopt;
+    ReadOnlyFile file;
+    // The file is looked at as it is now: one that shrank since the selection was made is told.
+    if (!file.Open(path) || file.Size() < range.end)
+        return QStringLiteral("The selection cannot be read: the file is shorter or unreadable.");
+    // Copied a piece at a time on the background runner (many GiB never sit in memory);
+    // Escape cancels, and then nothing is written.
+    const std::string out = QFile::encodeName(target).toStdString();
+    auto done = std::make_shared<std::atomic<std::int64_t>>(0);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto copied = std::make_shared<CopyResult>();
+    Runner runner;
+    const std::int64_t total = range.Length();
+    const bool ended = runner.RunAndWait(
+        {[&file, range, out, done, cancel, copied](JobControl&) { *copied = CopyRange(file, range, out, cancel.get(), done.get()); },
+         [cancel] { *cancel = true; },
+         [done, total] { return JobProgress{done->load(), total}; }},
+        std::chrono::milliseconds(50), [&onTick](JobProgress progress) {
+            if (onTick) onTick(progress);
+        });
+    if (!ended) return std::nullopt;
+    switch (copied->status) {
+    case CopyStatus::Ok:
+    case CopyStatus::Cancelled: return std::nullopt;
+    case CopyStatus::ReadFailed:
+    case CopyStatus::SourceEnded: return QStringLiteral("The selection cannot be read: the file is shorter or unreadable.");
+    case CopyStatus::WriteFailed: break;
+    }
     return QStringLiteral("Can't save the selection as\r\n%1\r\n%2")
-        .arg(QDir::toNativeSeparators(target), QString::fromStdString(problem));
+        .arg(QDir::toNativeSeparators(target), QString::fromStdString(copied->problem));
 }

@@ -3,11 +3,13 @@
 // array, and carve it out into a file of its own, written all or nothing.
 
 #include "core/byte_range.h"
+#include "forms/runner.h"
 #include "forms/save_dialog.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +18,6 @@ class QWidget;
 
 class SelectionActions {
 public:
-    // Carving holds the bytes in memory once; larger selections are refused with a message.
-    static constexpr std::int64_t MaxSaveBytes = std::int64_t{1} << 30;
-
     // The bytes of `range` of `path`; none when they cannot all be read.
     [[nodiscard]] static std::optional<std::vector<std::uint8_t>> ReadRange(const std::string& path, ByteRange range);
 
@@ -29,8 +28,11 @@ public:
         QString problem;
     };
     [[nodiscard]] static CopyText TextOf(const std::string& path, ByteRange range, bool asCArray);
-    // Asks where (through `choose`) and writes the exact bytes there; the message of a
-    // failure, none on success or when the user gave no name.
+    // Asks where (through `choose`) and copies the exact bytes there on the background
+    // runner, a piece at a time, all or nothing; `onTick` is told the progress. The message of
+    // a failure; none on success, when the user gave no name, or when Escape cancelled.
+    using SaveTickFn = std::function<void(JobProgress progress)>;
     [[nodiscard]] static std::optional<QString> SaveAs(QWidget* owner, const ChooseSaveFileFn& choose,
-                                                       const std::string& path, ByteRange range);
+                                                       const std::string& path, ByteRange range,
+                                                       const SaveTickFn& onTick = {});
 };

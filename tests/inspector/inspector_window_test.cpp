@@ -9,6 +9,7 @@
 #include "document/view_events.h"
 #include "inspector/hex_rows.h"
 #include "pattern/pane_marks.h"
+#include "support/answer_box.h"
 #include "support/temp_files.h"
 
 #include <QFile>
@@ -137,6 +138,47 @@ TEST_F(InspectorWindow, FindsWithWildcardsWrapsAndRefusesBadPatterns) {
     EXPECT_EQ(ViewEvents::Shared().HitLength(), 3);
     Document::Shared().Choose(file, 1000);  // another choice: the marks go
     EXPECT_TRUE(ViewEvents::Shared().Hits().empty());
+}
+
+// "Save selection as...": the exact bytes over several pieces of a copy, into a file that
+// appears whole; a file shorter than the selection, or a target that cannot be made, leaves
+// the target as it was and says why.
+TEST_F(InspectorWindow, SavingTheSelectionCopiesItsExactBytesAllOrNothing) {
+    const QByteArray bytes = Scrambled((5 << 20) / 2 + 7, 11);  // more than two pieces of a copy
+    const std::string big = dir.Write(QStringLiteral("big.bin"), bytes);
+    Document::Shared().Choose(big, bytes.size());
+    const QString out = QString::fromStdString(dir.PathOf(QStringLiteral("out.bin")));
+    QString asked;
+    frm->chooseSaveFile = [&](QWidget*, const SaveRequest& request) {
+        asked = request.suggestedPath;
+        return out;
+    };
+    struct Case { ByteRange range; };
+    for (const Case c : {Case{{0, 1}}, Case{{17, 17 + (2 << 20)}}, Case{{1000, bytes.size()}}}) {
+        SCOPED_TRACE(c.range.start);
+        Document::Shared().Select(c.range);
+        EXPECT_EQ(AnswerBoxes([&] { frm->SaveSelection(); }).count, 0);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == bytes.mid(c.range.start, c.range.Length()));
+    }
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("big.bin-000003E8.bin"))) << asked.toStdString();
+
+    QFile(QString::fromStdString(big)).resize(2 << 20);  // shorter than the selection now
+    const SeenBox shrunk = AnswerBoxes([&] { frm->SaveSelection(); });
+    EXPECT_EQ(shrunk.count, 1);
+    EXPECT_TRUE(shrunk.text.contains(QStringLiteral("cannot be read"))) << shrunk.text.toStdString();
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.size(), bytes.size() - 1000) << "the last saved file stands";
+    EXPECT_EQ(Document::Shared().Selection(), (ByteRange{1000, bytes.size()})) << "nothing else changes";
+
+    Document::Shared().Select({0, 100});
+    frm->chooseSaveFile = [&](QWidget*, const SaveRequest&) { return QString::fromStdString(dir.PathOf("no/such/out")); };
+    const SeenBox unmade = AnswerBoxes([&] { frm->SaveSelection(); });
+    EXPECT_EQ(unmade.count, 1);
+    EXPECT_TRUE(unmade.text.startsWith(QStringLiteral("Can't save the selection as"))) << unmade.text.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.PathOf("no/such/out"))));
 }
 
 TEST(PaneMarksRects, CoverTheRangeOnThePageOnly) {
