@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -116,14 +115,10 @@ void TfrmInspector::BuildControls() {
         Document::Shared().Unpin();
         UpdateCaption();
     });
-    const auto onKey = [this](const QKeySequence& keys, const std::function<void()>& handler) {
-        auto* const shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
-    };
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { finder->Open(); });
-    onKey(QKeySequence(Qt::Key_F3), [this] { finder->FindNext(false); });
-    onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { finder->FindNext(true); });
+    // Ctrl+F, F3 and Shift+F3 are keys here, not shortcuts: Qt keeps the shortcuts of the
+    // window that owns a tool window working while the tool window is active, so shortcuts
+    // of the same keys in both would be ambiguous and neither would fire. Over the pattern
+    // window its own take them (and ask the same of this window); over any other, these do.
 }
 
 void TfrmInspector::ConnectViews() {
@@ -294,8 +289,11 @@ void TfrmInspector::ShowValues() {
     QString text;
     const std::vector<DecodedValue> values = DecodeValues(page.subspan(static_cast<std::size_t>(at)));
     for (std::size_t i = 0; i < values.size(); ++i) {
-        text += QString::fromStdString(values[i].name).leftJustified(10) +
-                QString::fromStdString(values[i].value).leftJustified(i + 1 < values.size() && i >= 2 ? 22 : 0);
+        // At least one blank after a name and a left-hand value, however long ("float64 LE").
+        const bool left = i + 1 < values.size() && i >= 2;
+        text += QString::fromStdString(values[i].name).leftJustified(9) + QLatin1Char(' ') +
+                (left ? QString::fromStdString(values[i].value).leftJustified(21) + QLatin1Char(' ')
+                      : QString::fromStdString(values[i].value));
         // Integers and floats in pairs (LE beside BE), strings on lines of their own.
         const bool pairEnd = i < 2 ? true : (i % 2 == 1) || values[i].name.find("UTF") != std::string::npos;
         text += pairEnd ? QStringLiteral("\n") : QString();
@@ -356,6 +354,11 @@ void TfrmInspector::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: step = FocusStep::PageDown; break;
     case Qt::Key_Home: step = FocusStep::Home; break;
     case Qt::Key_End: step = FocusStep::End; break;
+    case Qt::Key_F:
+        if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
+        finder->Open();
+        return;
+    case Qt::Key_F3: finder->FindNext(extend); return;
     case Qt::Key_Escape:
         stats->Cancel();
         Document::Shared().Unpin();

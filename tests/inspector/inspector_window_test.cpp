@@ -131,6 +131,11 @@ TEST_F(InspectorWindow, FindsWithWildcardsWrapsAndRefusesBadPatterns) {
     EXPECT_TRUE(bar->Note().contains(QStringLiteral("Passed the end")));
     bar->FindNext(true);
     EXPECT_EQ(Document::Shared().Focus(), 0x2FE);
+    // The keys, in an inspector that no pattern window owns.
+    QTest::keyClick(frm.get(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(Document::Shared().Focus(), 0x1FE);
+    QTest::keyClick(frm.get(), Qt::Key_F3);
+    EXPECT_EQ(Document::Shared().Focus(), 0x2FE);
     // At the file's start: the first byte itself.
     bar->Entry()->setText(QStringLiteral("00 01 02"));
     bar->FindAll();

@@ -134,6 +134,15 @@ TEST_F(PaneSelection, F3AndShiftF3GoFromHitToHitBuildingThePageAndRingingTheHit)
     // Another selection: the ring goes with it.
     Click(100);
     EXPECT_FALSE(Ringed(Picture(), 261 % PageBytes + 1));
+    // The same keys in the inspector over the pattern window: one shortcut takes each, none
+    // is ambiguous.
+    inspector.Finder()->hide();
+    inspector.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+    QTest::keyClick(&inspector, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(inspector.Finder()->isVisible());
+    AnswerBoxes([&] { QTest::keyClick(&inspector, Qt::Key_F3, Qt::ShiftModifier); });
+    EXPECT_EQ(Document::Shared().Focus(), 5) << "the hit before the focus at " << PageBytes + 100;
     inspector.close();
 }
 
