@@ -10,6 +10,7 @@
 #include "cli/cli_outputs.h"
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
+#include "cli/cli_signatures.h"
 #include "cli/cli_tables.h"
 #include "core/report.h"
 #include "core/version.h"
@@ -21,6 +22,7 @@
 namespace {
 
 std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.signatures || !options.yaraFiles.empty()) return ScanSignaturesAll(options, out, err);
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
     if (options.carveRange) return CarveOne(options, err);
