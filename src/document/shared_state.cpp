@@ -26,4 +26,5 @@ void ResetSharedState() {
     FileChoices = 0;
     Document::Shared().Reset();
     ViewEvents::Shared().MarkHits({}, 0);
+    ViewEvents::Shared().MarkSignatures({});
 }

@@ -4,6 +4,7 @@
 // Nothing here is stored between runs.
 
 #include "core/byte_range.h"
+#include "document/signature_mark.h"
 
 #include <QObject>
 
@@ -32,6 +33,14 @@ public:
 
     static constexpr std::size_t MaxMarkedHits = 10000;
 
+    // The embedded files and rule matches of the last signature scan of the file chosen now,
+    // in offset order (the first MaxSignatureMarks of them).
+    [[nodiscard]] const std::vector<SignatureMark>& SignatureMarks() const { return signatureMarks; }
+    // Keeps `marks` (put in offset order) and tells the views (SignaturesMarked); none clears them.
+    void MarkSignatures(std::vector<SignatureMark> marks);
+
+    static constexpr std::size_t MaxSignatureMarks = 10000;
+
 private:
     ViewEvents();
     ByteRange shownPage;
@@ -39,6 +48,7 @@ private:
     int colouringPalette = 1;
     std::vector<std::int64_t> hits;
     std::int64_t hitLength = 0;
+    std::vector<SignatureMark> signatureMarks;
 
 signals:
     // The pattern window drew the page of bytes [start, end); end <= start: no page is drawn.
@@ -57,4 +67,6 @@ signals:
     void CellColouringChanged(int scheme, int paletteItem);
     // The hits of "Find all" changed (see Hits); none when they were cleared.
     void HitsMarked();
+    // The signature marks changed (see SignatureMarks); none when they were cleared.
+    void SignaturesMarked();
 };
