@@ -6,6 +6,7 @@
 #include "document/view_requests.h"
 #include "core/text_format.h"
 #include "profile/entropy_plot.h"
+#include "profile/signature_ticks.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -56,6 +57,7 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
+    connect(&events, &ViewEvents::SignaturesMarked, this, [this] { update(); });
     connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
         if (!CurrentFile.empty()) ShowFile(CurrentFile);
     });
@@ -216,6 +218,7 @@ void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geomet
         lastX = x;
         painter.drawLine(x, geometry.area.bottom() - 8, x, geometry.area.bottom());
     }
+    DrawSignatureTicks(painter, geometry, ViewEvents::Shared().SignatureMarks());
 }
 
 ByteRange TfrmEntropyProfile::BlocksUnder(int x0, int x1) const {
@@ -262,6 +265,8 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
+    menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }
