@@ -127,7 +127,7 @@ void PaneMarks::DrawSignatureOutlines(QPainter& painter, const Page& shown) {
                                  [](const SignatureMark& m, std::int64_t at) { return m.offset < at; });
     for (; mark != marks.end() && mark->offset < pageEnd; ++mark)
         for (const QRect& r : RangeRects(shown.layout, shown.start, {mark->offset, mark->offset + mark->headerBytes}))
-            painter.drawRect(r.adjusted(1, 1, -1, -1));
+            painter.drawRect(r.adjusted(0, 0, -1, -1));  // on the cells' edges, so a row of 1-pixel cells shows too
 }
 
 void PaneMarks::RepaintRing() {

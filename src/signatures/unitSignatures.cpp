@@ -94,7 +94,7 @@ void TfrmSignatures::BuildControls() {
     tblHits->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     tblHits->horizontalHeader()->setStretchLastSection(true);
     tblHits->setColumnWidth(SignatureTable::Offset, 100);
-    tblHits->setColumnWidth(SignatureTable::Type, 110);
+    tblHits->setColumnWidth(SignatureTable::Type, 150);
     tblHits->setColumnWidth(SignatureTable::Size, 100);
     tblHits->setColumnWidth(SignatureTable::Confidence, 80);
     tblHits->setContextMenuPolicy(Qt::CustomContextMenu);
