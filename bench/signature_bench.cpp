@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -43,8 +43,21 @@ void BM_CountFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
+// The process's peak resident memory (VmHWM) in MiB, since the last ResetPeak().
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+
+// Sets the peak back to what is resident now, so the figure is the scan's, not that of the
+// 64 MiB of random bytes made for the file before it.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void BM_ScanSignatures(benchmark::State& state) {
     if (File->empty()) return state.SkipWithError("cannot write the fixture file");
+    ResetPeak();
     for (auto _ : state) {
         SearchControl control;
         const SignatureCount count = ScanSignatures(*File, {}, {}, control);
@@ -52,9 +65,7 @@ void BM_ScanSignatures(benchmark::State& state) {
         benchmark::DoNotOptimize(count.hits);
     }
     state.SetBytesProcessed(state.iterations() * FileBytes);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.counters["peak_rss_MiB"] = PeakMiB();
 }
 
 BENCHMARK(BM_CountFile)->Unit(benchmark::kMillisecond)->UseRealTime();

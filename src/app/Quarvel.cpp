@@ -10,6 +10,7 @@
 #include "main/unitMain.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_window.h"
+#include "signatures/unitSignatures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -58,6 +59,8 @@ int main(int argc, char* argv[]) {
     TfrmMain mainWindow(firstArgument);
     TfrmPattern patternWindow;
     TfrmAbout aboutWindow;
+    // A tool window of one of those above; the inspector below never belongs to it.
+    TfrmSignatures signaturesWindow;
     // Last, so it goes first: it may be the tool window of one of the others.
     TfrmInspector inspectorWindow;
     mainWindow.show();

@@ -11,6 +11,7 @@
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
 #include "cli/cli_range.h"
+#include "cli/cli_signatures.h"
 #include "cli/cli_tables.h"
 #include "core/file_access.h"
 #include "core/report.h"
@@ -23,6 +24,7 @@
 namespace {
 
 std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.signatures || !options.yaraFiles.empty()) return ScanSignaturesAll(options, out, err);
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
     if (options.carveRange) return CarveOne(options, err);

@@ -42,7 +42,9 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--find", Takes::Value},        {"--find-text", Takes::Value},
     {"--find-utf16", Takes::Value},  {"--ignore-case", Takes::Nothing},
     {"-i", Takes::Nothing},          {"--hexdump", Takes::Nothing},
-    {"--carve", Takes::TwoValues},
+    {"--carve", Takes::TwoValues},   {"--signatures", Takes::Nothing},
+    {"--yara", Takes::Value},        {"--yara-timeout", Takes::Value},
+    {"--carve-signatures", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -199,6 +201,7 @@ private:
         else if (name == "--no-progress") o.progress = Progress::Off;
         else if (name == "--ignore-case" || name == "-i") o.ignoreCase = true, seenIgnoreCase = name;
         else if (name == "--hexdump") o.hexdump = true;
+        else if (name == "--signatures") o.signatures = true;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
@@ -268,6 +271,17 @@ private:
             o.findKind = name == "--find" ? FindKind::Hex : name == "--find-text" ? FindKind::Text : FindKind::Utf16;
             o.findText = value;
             findOption = name;
+        } else if (name == "--yara" || name == "--carve-signatures") {
+            if (value.empty()) return Fail(name + " needs a " + (name == "--yara" ? "rule file" : "folder") + " name");
+            if (name == "--yara") o.yaraFiles.push_back(value);
+            else o.carveSignaturesDir = value;
+        } else if (name == "--yara-timeout") {
+            const auto seconds = ParseSmall(value);
+            if (!seconds || *seconds > MaxYaraTimeout)
+                return Fail("--yara-timeout: " + Quoted(value) + " is not a number of seconds from 0 (no limit) to " +
+                            std::to_string(MaxYaraTimeout));
+            o.yaraTimeout = *seconds;
+            seenYaraTimeout = true;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -283,6 +297,8 @@ private:
         const bool plot = !o.entropyPlotPath.empty();
         const bool find = o.findKind != FindKind::None;
         const bool carve = o.carveRange.has_value();
+        if (o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty()) return CheckSignatureTask();
+        if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
         if (find || o.hexdump || carve) {
             if (CheckStandardStreams()) return;
             return CheckByteTask(find, carve);
@@ -339,6 +355,30 @@ private:
         o.pattern = parsed.pattern;
     }
 
+    // --signatures, --yara and --carve-signatures: one scan of each file, alone. The rules
+    // alone list only their matches; --carve-signatures alone carves the built-in hits.
+    void CheckSignatureTask() {
+        CliOptions& o = result.options;
+        const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
+                           !o.entropyPlotPath.empty() || o.findKind != FindKind::None || o.hexdump || o.carveRange;
+        if (other) return Fail("--signatures, --yara and --carve-signatures run alone");
+        if (o.yaraFiles.empty() && !o.carveSignaturesDir.empty()) o.signatures = true;
+        if (seenYaraTimeout && o.yaraFiles.empty()) return Fail("--yara-timeout only applies to --yara");
+        if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
+        if (seenExclude) return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+        if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
+        const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) + (o.filesFrom == StandardStream ? 1 : 0);
+        if (inputs > 1) return Fail("standard input (-) can be read only once");
+        if (std::count(o.files.begin(), o.files.end(), StandardStream) > 0)
+            return Fail("--signatures and --yara need a file, not standard input (-)");
+        // Two files could hold a hit at one offset of one type, and carved files are never replaced.
+        if (!o.carveSignaturesDir.empty() && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+            return Fail("--carve-signatures takes exactly one FILE");
+    }
+
     // "-" as an input is standard input, read once; as an output, standard output, which
     // holds one thing. True when it failed.
     bool CheckStandardStreams() {
@@ -371,6 +411,7 @@ private:
     bool seenPlot = false;
     bool seenExclude = false;
     bool seenFormat = false;
+    bool seenYaraTimeout = false;
     std::string seenIgnoreCase;
     std::string findOption;
 };

@@ -22,6 +22,8 @@ constexpr int DefaultPaneHeight = 960;
 constexpr int MaxPaneSide = 7680;         // keeps one page picture under 240 MB
 
 constexpr int MaxJobs = 256;
+constexpr int DefaultYaraTimeout = 60;
+constexpr int MaxYaraTimeout = 86400;
 
 enum class Progress { Auto, On, Off };  // Auto: on a terminal, once a run takes a while
 
@@ -65,6 +67,10 @@ struct CliOptions {
     bool hexdump = false;               // the rows of a hex dump
     std::optional<ByteRange> carveRange; // --carve: these bytes ...
     std::string carvePath;               // ... copied to this file
+    bool signatures = false;             // --signatures: the embedded files found by their signatures
+    std::vector<std::string> yaraFiles;  // --yara: rule files whose matches are listed too
+    int yaraTimeout = DefaultYaraTimeout; // seconds a file's YARA scan may take; 0: no limit
+    std::string carveSignaturesDir;      // --carve-signatures: each hit of known size copied here
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,6 +76,19 @@ std::string PendingFile::Write(std::span<const char> bytes) {
 std::string PendingFile::Commit() {
     if (temporary.empty() || fd >= 0) return SystemReason(EBADF);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return SystemReason(errno);
+    committed = true;
+    return {};
+}
+
+std::string PendingFile::CommitNew() {
+    if (temporary.empty() || fd >= 0) return SystemReason(EBADF);
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        // Some file systems cannot rename without replacing: a hard link fails on an existing
+        // name just the same, and the temporary name then goes.
+        if (errno != EINVAL && errno != ENOSYS) return SystemReason(errno);
+        if (::link(temporary.c_str(), target.c_str()) != 0) return SystemReason(errno);
+        ::unlink(temporary.c_str());
+    }
     committed = true;
     return {};
 }

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] std::string Write(std::span<const char> bytes);
     // Renames the temporary file over the target; the error text on failure.
     [[nodiscard]] std::string Commit();
+    // Puts the temporary file in place only if nothing exists under the name by then (a
+    // carve never replaces a file); the error text, "File exists" among them, on failure.
+    [[nodiscard]] std::string CommitNew();
 
 private:
     std::string path;    // as given, for messages

@@ -27,4 +27,5 @@ void ResetSharedState() {
     Document::Shared().Reset();
     ViewEvents::Shared().MarkHits({}, 0);
     ViewEvents::Shared().MarkFound({});
+    ViewEvents::Shared().MarkSignatures({});
 }

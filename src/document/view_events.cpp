@@ -1,5 +1,6 @@
 #include "document/view_events.h"
 
+#include <algorithm>
 #include <utility>
 
 ViewEvents& ViewEvents::Shared() {
@@ -19,6 +20,7 @@ ViewEvents::ViewEvents() {
     connect(this, &ViewEvents::FileChosen, this, [this] {
         if (!hits.empty()) MarkHits({}, 0);
         found = {};
+        if (!signatureMarks.empty()) MarkSignatures({});
     });
 }
 
@@ -32,4 +34,12 @@ void ViewEvents::MarkHits(std::vector<std::int64_t> offsets, std::int64_t length
 void ViewEvents::MarkFound(ByteRange hit) {
     found = hit;
     emit HitsMarked();
+}
+
+void ViewEvents::MarkSignatures(std::vector<SignatureMark> marks) {
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const SignatureMark& a, const SignatureMark& b) { return a.offset < b.offset; });
+    if (marks.size() > MaxSignatureMarks) marks.resize(MaxSignatureMarks);
+    signatureMarks = std::move(marks);
+    emit SignaturesMarked();
 }

@@ -4,6 +4,7 @@
 // Nothing here is stored between runs.
 
 #include "core/byte_range.h"
+#include "document/signature_mark.h"
 
 #include <QObject>
 
@@ -36,6 +37,13 @@ public:
     // the views while it is the selection; empty for none. Tells the views (HitsMarked).
     [[nodiscard]] ByteRange Found() const { return found; }
     void MarkFound(ByteRange hit);
+    // The embedded files and rule matches of the last signature scan of the file chosen now,
+    // in offset order (the first MaxSignatureMarks of them).
+    [[nodiscard]] const std::vector<SignatureMark>& SignatureMarks() const { return signatureMarks; }
+    // Keeps `marks` (put in offset order) and tells the views (SignaturesMarked); none clears them.
+    void MarkSignatures(std::vector<SignatureMark> marks);
+
+    static constexpr std::size_t MaxSignatureMarks = 10000;
 
 private:
     ViewEvents();
@@ -45,6 +53,7 @@ private:
     std::vector<std::int64_t> hits;
     std::int64_t hitLength = 0;
     ByteRange found;
+    std::vector<SignatureMark> signatureMarks;
 
 signals:
     // The pattern window drew the page of bytes [start, end); end <= start: no page is drawn.
@@ -63,4 +72,6 @@ signals:
     void CellColouringChanged(int scheme, int paletteItem);
     // The hits of "Find all" changed (see Hits); none when they were cleared.
     void HitsMarked();
+    // The signature marks changed (see SignatureMarks); none when they were cleared.
+    void SignaturesMarked();
 };

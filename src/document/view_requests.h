@@ -43,6 +43,8 @@ signals:
     // The pattern window pages to the page holding `offset` if it is not shown, without
     // coming to the front (the inspector's keys moved the focus off the page).
     void FocusPageWanted(std::int64_t offset);
+    // The signatures window of the current file, floating above `owner`.
+    void SignaturesWanted(QWidget* owner);
     // A SelectionAction, asked for from a menu of another window.
     void SelectionActionWanted(int action);
 };

@@ -409,6 +409,10 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })->setEnabled(file);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find..."), this, [this] { finder->Open(); })->setEnabled(file);
+    // Over the window below the inspector: the signatures window must not go with this tool window.
+    menu.addAction(QStringLiteral("Signatures..."), this, [this] {
+            emit ViewRequests::Shared().SignaturesWanted(parentWidget());
+        })->setEnabled(file);
     menu.exec(dump->mapToGlobal(at));
 }
 

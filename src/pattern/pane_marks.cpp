@@ -24,6 +24,7 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     connect(&events, &ViewEvents::FocusMoved, this, [this] { RepaintRing(); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { pane->update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { pane->update(); });
+    connect(&events, &ViewEvents::SignaturesMarked, this, [this] { pane->update(); });
     connect(&ViewRequests::Shared(), &ViewRequests::FocusPageWanted, this, std::move(pageTo));
 
     const auto onKey = [this](const QKeySequence& keys, const std::function<void()>& handler) {
@@ -43,6 +44,8 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     actInspector = menu->addAction(QStringLiteral("Byte inspector..."), this,
                                    [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     actFind = menu->addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(window); });
+    actSignatures = menu->addAction(QStringLiteral("Signatures..."), this,
+                                    [this] { emit ViewRequests::Shared().SignaturesWanted(window); });
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
@@ -69,6 +72,7 @@ void PaneMarks::UpdateMenu() {
     const bool selected = !Document::Shared().Selection().Empty();
     actInspector->setEnabled(file);
     actFind->setEnabled(file);
+    actSignatures->setEnabled(file);
     for (QAction* item : selectionItems) item->setEnabled(selected);
     actSelectPage->setEnabled(page().has_value());
     actSelectAll->setEnabled(file);
@@ -117,6 +121,7 @@ void PaneMarks::Draw(QPainter& painter) const {
         painter.setBrush(Qt::NoBrush);
         for (const QRect& r : RangeRects(shown->layout, shown->start, found)) painter.drawRect(r.adjusted(1, 1, -1, -1));
     }
+    DrawSignatureOutlines(painter, *shown);
     if (const std::optional<std::int64_t> focus = document.Focus()) {
         if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus)) {
             QPen pen(PaneFocusRing);
@@ -126,6 +131,23 @@ void PaneMarks::Draw(QPainter& painter) const {
             painter.drawRect(*ring);
         }
     }
+}
+
+void PaneMarks::DrawSignatureOutlines(QPainter& painter, const Page& shown) {
+    const std::vector<SignatureMark>& marks = ViewEvents::Shared().SignatureMarks();
+    if (marks.empty()) return;
+    const std::int64_t pageEnd = shown.start + std::int64_t{shown.layout.gridCols} * shown.layout.gridRows;
+    QPen pen(PaneSignatureOutline);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Marks are in offset order; a header begun on the page before may reach onto this one.
+    constexpr std::int64_t LongestHeader = 256;
+    auto mark = std::lower_bound(marks.begin(), marks.end(), shown.start - LongestHeader,
+                                 [](const SignatureMark& m, std::int64_t at) { return m.offset < at; });
+    for (; mark != marks.end() && mark->offset < pageEnd; ++mark)
+        for (const QRect& r : RangeRects(shown.layout, shown.start, {mark->offset, mark->offset + mark->headerBytes}))
+            painter.drawRect(r.adjusted(0, 0, -1, -1));  // on the cells' edges, so a row of 1-pixel cells shows too
 }
 
 void PaneMarks::RepaintRing() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the pattern pane marks beyond the page itself, on screen only (a saved page is the
-// cells alone): the selection tinted, the focus ringed, find hits outlined. It also turns
+// cells alone): the selection tinted, the focus ringed, find hits outlined, the header cells
+// of each signature hit outlined in a colour of their own. It also turns
 // the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
 // a click without drag clears. And it gives the window its keys and menu items for the
@@ -28,6 +29,7 @@ class PaintSurface;
 const QColor PaneSelectionTint(0x33, 0x66, 0xCC, 120);
 const QColor PaneFocusRing(0xE0, 0x10, 0x10);
 const QColor PaneHitOutline(0xFF, 0x8C, 0x00);
+const QColor PaneSignatureOutline(0x80, 0x00, 0xC0);
 
 class PaneMarks final : public QObject {
 public:
@@ -58,6 +60,7 @@ public:
 private:
     void Press(QMouseEvent* event);
     void Release(QMouseEvent* event);
+    static void DrawSignatureOutlines(QPainter& painter, const Page& shown);
     void RepaintRing();
     void UpdateMenu();
 
@@ -70,6 +73,7 @@ private:
     QRect ringDrawn;
     QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
+    QAction* actSignatures = nullptr;
     std::vector<QAction*> selectionItems;  // enabled while there is a selection
     QAction* actSelectPage = nullptr;
     QAction* actSelectAll = nullptr;

@@ -7,6 +7,7 @@
 #include "core/text_format.h"
 #include "engine/stream_pass.h"
 #include "profile/entropy_plot.h"
+#include "profile/signature_ticks.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -63,6 +64,7 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
+    connect(&events, &ViewEvents::SignaturesMarked, this, [this] { update(); });
     connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
         if (!CurrentFile.empty()) ShowFile(CurrentFile);
     });
@@ -235,6 +237,7 @@ void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geomet
         lastX = x;
         painter.drawLine(x, geometry.area.bottom() - 8, x, geometry.area.bottom());
     }
+    DrawSignatureTicks(painter, geometry, ViewEvents::Shared().SignatureMarks());
 }
 
 ByteRange TfrmEntropyProfile::BlocksUnder(int x0, int x1) const {
@@ -282,6 +285,8 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
+    menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }

@@ -113,9 +113,10 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList captions;
     for (const QAction* action : box->actions()) captions << action->text();
-    // The designed two items first; the entropy profile and the inspector come after a separator.
+    // The designed two items first; the entropy profile, the inspector and the signatures come after a separator.
     EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG..."), QString(),
-                                     QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector...")}));
+                                     QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector..."),
+                                     QStringLiteral("Signatures...")}));
     EXPECT_TRUE(box->actions()[2]->isSeparator());
 }
 

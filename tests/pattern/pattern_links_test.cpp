@@ -100,3 +100,32 @@ TEST_F(PatternLinks, AClickOnTheProfileAsksForThatOffsetsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header cells of each signature mark are outlined on the screen, never in the page's picture.
+TEST_F(PatternLinks, SignatureMarksOutlineTheirHeaderCells) {
+    Open(QByteArray(2000, 'x'));
+    ChooseCellSize(Size60);
+    Build();
+    ASSERT_EQ(frm->Columns(), 12);
+    const auto outlinedNear = [](const QImage& image, int x, int y) {
+        for (int dx = -2; dx <= 2; ++dx)
+            if (QColor(image.pixel(x + dx, y)) == PaneSignatureOutline) return true;
+        return false;
+    };
+    EXPECT_FALSE(outlinedNear(Picture(), 8 * 60, 90));
+    // Cells 20 to 35: the tail of row 1 from column 8, and all of row 2.
+    ViewEvents::Shared().MarkSignatures({{20, 100, 16, "gzip", false}});
+    const QImage shown = Picture();
+    EXPECT_TRUE(outlinedNear(shown, 8 * 60 + 1, 90));     // row 1, left edge of column 8
+    EXPECT_FALSE(outlinedNear(shown, 7 * 60 + 30, 90));   // row 1, inside column 7
+    EXPECT_TRUE(outlinedNear(shown, 1, 150));             // row 2, left edge
+    EXPECT_FALSE(outlinedNear(shown, 1, 210));            // row 3: past the header
+    EXPECT_EQ(shown.pixel(8 * 60 + 30, 90), frm->Picture().pixel(8 * 60 + 30, 90));
+    EXPECT_FALSE(outlinedNear(frm->Picture(), 8 * 60 + 1, 90));
+    ViewEvents::Shared().MarkSignatures({});
+    EXPECT_FALSE(outlinedNear(Picture(), 8 * 60 + 1, 90));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "profile/entropy_plot.h"
+#include "profile/signature_ticks.h"
 #include "support/odd_files.h"
 #include "support/temp_files.h"
 
@@ -195,6 +196,51 @@ TEST(EntropyWindow, TheProfileOfASelectionPlotsItsBytesAtTheirOffsets) {
     EXPECT_EQ(window.Shown(), (ByteRange{0, 250000}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - parts.bin"));
     window.close();
+    ResetSharedState();
+}
+
+// Signature marks: a labelled tick where each starts and a bar over a known extent; a mark
+// inside another gets a short tick and no label.
+TEST(EntropyWindow, SignatureMarksAreLabelledTicks) {
+    ResetSharedState();
+    FixtureDir dir;
+    const std::string file = dir.Write(QStringLiteral("f.bin"), QByteArray(200000, 'a'));
+    Document::Shared().Choose(file, 200000);
+    TfrmEntropyProfile window;
+    window.resize(600, 300);
+    window.ShowFile(file);
+    WaitUntilDone(window);
+    const QImage plain = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ViewEvents::Shared().MarkSignatures({{50000, 50000, 16, "gzip", false}, {90000, 100, 16, "png", true},
+                                         {150000, -1, 6, "yara:Secret", false}});
+    const QImage marked = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const PlotGeometry geometry = EntropyPlotGeometry(600, 300, 200000);
+    const int top = geometry.area.top();
+    const int gzip = geometry.XOfOffset(50000);
+    const int png = geometry.XOfOffset(90000);
+    const int rule = geometry.XOfOffset(150000);
+    const auto colourAt = [&](int x, int y) { return QColor(marked.pixel(x, y)); };
+    EXPECT_EQ(colourAt(gzip, top + 12), SignatureTick);
+    EXPECT_EQ(colourAt(geometry.XOfOffset(75000), top + 1), SignatureTick);  // the extent's bar
+    EXPECT_EQ(colourAt(png, top + 4), SignatureTick);
+    EXPECT_NE(colourAt(png, top + 12), SignatureTick);  // inside: a short tick
+    EXPECT_EQ(colourAt(rule, top + 12), RuleTick);
+    EXPECT_NE(colourAt(geometry.XOfOffset(175000), top + 1), RuleTick);  // no size, no bar
+    // The labels: some pixels of the tick's colour right of it, where the plain plot had none.
+    const auto labelled = [&](int x, const QColor& colour) {
+        int count = 0;
+        for (int dx = 3; dx < 30; ++dx)
+            for (int dy = 3; dy < 16; ++dy)
+                count += QColor(marked.pixel(x + dx, top + dy)) == colour && QColor(plain.pixel(x + dx, top + dy)) != colour;
+        return count;
+    };
+    EXPECT_GT(labelled(gzip, SignatureTick), 5);
+    EXPECT_GT(labelled(rule, RuleTick), 5);
+    // Another file: the marks are gone.
+    Document::Shared().Choose(file, 200000);
+    EXPECT_TRUE(ViewEvents::Shared().SignatureMarks().empty());
+    WaitUntilDone(window);
+    EXPECT_EQ(window.grab().toImage().convertToFormat(QImage::Format_RGB32), plain);
     ResetSharedState();
 }
 

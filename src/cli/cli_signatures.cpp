@@ -1,0 +1,251 @@
+#include "cli/cli_signatures.h"
+
+#include "cli/cli_batch.h"
+#include "cli/cli_find.h"
+#include "cli/cli_range.h"
+#include "core/file_access.h"
+#include "core/output_file.h"
+#include "core/report.h"
+#include "engine/signature_scan.h"
+#include "engine/yara_scan.h"
+#include "signatures/signature_names.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <ostream>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t RowBatchBytes = 64 << 10;
+constexpr std::int64_t CarvePieceBytes = std::int64_t{1} << 20;
+
+std::string Header(OutputFormat format, bool withFile) {
+    if (format == OutputFormat::Tsv)
+        return withFile ? "file\toffset\ttype\tsize\tconfidence\tdescription\n" : "offset\ttype\tsize\tconfidence\tdescription\n";
+    return withFile ? "file,offset,type,size,confidence,description\n" : "offset,type,size,confidence,description\n";
+}
+
+std::string ScanProblem(const std::string& path, SearchStatus status) {
+    if (status == SearchStatus::NoMemory) return "cannot allocate memory";
+    return ReadProblem(path);
+}
+
+// A hit as the table's row (CSV, TSV) or object (JSON): `inside` is the offset of the hit
+// whose extent holds it, if any.
+std::string Row(const SignatureHit& hit, std::optional<std::int64_t> inside, OutputFormat format,
+                const std::string& fileField) {
+    const std::string size = hit.size ? std::to_string(*hit.size) : std::string();
+    if (format == OutputFormat::Json || format == OutputFormat::Jsonl) {
+        std::string object = fileField + (fileField.empty() ? "" : ", ") + "\"offset\": " + std::to_string(hit.offset) +
+                             ", \"type\": " + JsonString(hit.type) + ", \"size\": " + (size.empty() ? "null" : size) +
+                             ", \"confidence\": " + std::to_string(hit.confidence) +
+                             ", \"description\": " + JsonString(hit.description);
+        if (inside) object += ", \"inside\": " + std::to_string(*inside);
+        if (hit.truncated) object += ", \"truncated\": true";
+        return "{" + object + "}";
+    }
+    const bool tsv = format == OutputFormat::Tsv;
+    const auto field = [tsv](const std::string& text) { return tsv ? TsvField(text) : CsvField(text); };
+    const char sep = tsv ? '\t' : ',';
+    std::string row = fileField.empty() ? std::string() : fileField + sep;
+    row += std::to_string(hit.offset) + sep + field(hit.type) + sep + size + sep + std::to_string(hit.confidence) + sep +
+           field(hit.description) + '\n';
+    return row;
+}
+
+// One file's rows, written in its turn; the header (or the array's bracket) comes with the
+// first row, as the find's.
+class RowWriter {
+public:
+    RowWriter(const CliOptions& options, bool withFile, const std::string& path, JobOutput& output)
+        : format(options.format), withFile(withFile), output(output),
+          fileField(!withFile                           ? std::string()
+                    : format == OutputFormat::Tsv       ? TsvField(path)
+                    : format == OutputFormat::Csv       ? CsvField(path)
+                                                        : JsonFileMembers(path)) {}
+
+    void Hit(const SignatureHit& hit, std::optional<std::int64_t> inside) {
+        switch (format) {
+        case OutputFormat::Csv:
+        case OutputFormat::Tsv:
+            if (rows == 0) output.Separator(Header(format, withFile), "");
+            pending += Row(hit, inside, format, fileField);
+            break;
+        case OutputFormat::Json:
+            if (rows == 0) output.Separator("[\n", ",\n");
+            pending += (rows == 0 ? "  " : ",\n  ") + Row(hit, inside, format, fileField);
+            break;
+        case OutputFormat::Jsonl: pending += Row(hit, inside, format, fileField) + '\n'; break;
+        }
+        ++rows;
+        if (pending.size() >= RowBatchBytes) Flush();
+    }
+
+    void Flush() {
+        if (!pending.empty()) output.Out(pending);
+        pending.clear();
+    }
+
+    [[nodiscard]] std::int64_t Rows() const { return rows; }
+
+private:
+    const OutputFormat format;
+    const bool withFile;
+    JobOutput& output;
+    const std::string fileField;
+    std::string pending;
+    std::int64_t rows = 0;
+};
+
+// Copies each hit of known size to the folder as "OFFSET.TYPE", whole or not at all; a name
+// that exists is left as it is, and the hit is named on standard error.
+class Carver {
+public:
+    Carver(const std::string& folder, const std::string& path, JobOutput& output) : folder(folder), output(output) {
+        if (file.Open(path)) size = file.Size();
+    }
+
+    void Hit(const SignatureHit& hit) {
+        const ByteRange extent = CarveExtent(hit, size);
+        if (extent.Empty()) return;
+        const std::string name = CarveFileName(hit.offset, hit.type);
+        if (const std::string problem = Carve(folder + '/' + name, extent); !problem.empty())
+            output.Fail(name + ": " + problem);
+    }
+
+private:
+    std::string Carve(const std::string& target, ByteRange extent) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0) return "exists already; not replaced";
+        PendingFile piece(target);
+        if (std::string problem = piece.Open(); !problem.empty()) return problem;
+        if (buffer.empty()) buffer.resize(static_cast<std::size_t>(CarvePieceBytes));
+        for (std::int64_t at = extent.start; at < extent.end;) {
+            const std::int64_t want = std::min(CarvePieceBytes, extent.end - at);
+            if (file.ReadAt(at, buffer.data(), want) != want) return "the file could not be read to the hit's end";
+            if (std::string problem = piece.Append(std::span<const char>(buffer.data(), static_cast<std::size_t>(want)));
+                !problem.empty())
+                return problem;
+            at += want;
+        }
+        if (std::string problem = piece.Write({}); !problem.empty()) return problem;
+        return piece.CommitNew();
+    }
+
+    const std::string& folder;
+    JobOutput& output;
+    ReadOnlyFile file;
+    std::int64_t size = 0;
+    std::vector<char> buffer;
+};
+
+struct Scan {
+    const CliOptions& options;
+    const YaraRules& rules;
+    bool withFile;
+    std::atomic<bool>& anyHit;
+};
+
+void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
+    const CliOptions& options = scan.options;
+    ByteRange range;  // empty: the whole file
+    if (options.range) {
+        ReadOnlyFile file;
+        if (!file.Open(path)) return output.Fail(ReadProblem(path));
+        const RangeInFile cut = CutRange(*options.range, file.Size());
+        if (!cut.note.empty()) output.Note(cut.note);
+        if (cut.range.Empty()) return;
+        range = cut.range;
+    }
+    // The rules' matches are known only once their scan has ended (libyara holds them till
+    // then), so they are had first and merged into the built-in hits as those stream out.
+    std::vector<SignatureHit> ruleHits;
+    if (!scan.rules.Empty()) {
+        SearchControl control;
+        const YaraScanResult ran = ScanWithYara(path, scan.rules, range, options.yaraTimeout,
+                                                [&](const SignatureHit& hit) { ruleHits.push_back(hit); }, control);
+        output.AddBytes(control.bytesDone.load());
+        if (!ran.note.empty()) output.Note(ran.note);
+        if (ran.status != SearchStatus::Ok) return output.Fail(ScanProblem(path, ran.status));
+    }
+    RowWriter writer(options, scan.withFile, path, output);
+    std::optional<Carver> carver;
+    if (!options.carveSignaturesDir.empty()) carver.emplace(options.carveSignaturesDir, path, output);
+    std::size_t nextRule = 0;
+    const auto emit = [&](const SignatureHit& hit, std::optional<std::int64_t> inside) {
+        writer.Hit(hit, inside);
+        if (carver) carver->Hit(hit);
+    };
+    const auto rulesBefore = [&](const SignatureHit* hit) {
+        for (; nextRule < ruleHits.size(); ++nextRule) {
+            const SignatureHit& rule = ruleHits[nextRule];
+            if (hit && (rule.offset > hit->offset ||
+                        (rule.offset == hit->offset && rule.size.value_or(-1) <= hit->size.value_or(-1))))
+                break;
+            emit(rule, std::nullopt);
+        }
+    };
+    SearchStatus status = SearchStatus::Ok;
+    if (options.signatures) {
+        std::vector<std::int64_t> offsets;  // of the built-in hits, by the index a parent is told by
+        SearchControl control;
+        status = ScanSignatures(path, range, [&](const SignatureHit& hit) {
+            rulesBefore(&hit);
+            std::optional<std::int64_t> inside;
+            if (hit.parent && *hit.parent >= 0 && *hit.parent < static_cast<std::int64_t>(offsets.size()))
+                inside = offsets[static_cast<std::size_t>(*hit.parent)];
+            offsets.push_back(hit.offset);
+            emit(hit, inside);
+        }, control).status;
+        output.AddBytes(control.bytesDone.load());
+    }
+    if (status == SearchStatus::Ok) rulesBefore(nullptr);
+    writer.Flush();
+    if (writer.Rows() > 0) scan.anyHit = true;
+    if (status != SearchStatus::Ok) output.Fail(ScanProblem(path, status));
+}
+
+std::optional<Failure> CarveFolderProblem(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return Failure{ExitSearchError, "--carve-signatures: " + folder + ": " + std::strerror(errno)};
+    if (!S_ISDIR(info.st_mode)) return Failure{ExitSearchError, "--carve-signatures: " + folder + ": not a folder"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Failure> ScanSignaturesAll(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.carveSignaturesDir.empty())
+        if (auto problem = CarveFolderProblem(options.carveSignaturesDir)) return problem;
+    YaraRules rules;
+    if (!options.yaraFiles.empty()) {
+        const bool compiled = rules.Compile(options.yaraFiles);
+        for (const std::string& warning : rules.Warnings()) err << "quarvel: warning: " << warning << '\n';
+        if (!compiled) {
+            for (const std::string& error : rules.Errors()) err << "quarvel: " << error << '\n';
+            return Failure{ExitSearchError, {}};
+        }
+    }
+    const bool withFile = options.files.size() > 1 || options.recursive || !options.filesFrom.empty();
+    const bool errIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    std::atomic<bool> anyHit{false};
+    const Scan scan{options, rules, withFile, anyHit};
+    const BatchResult batch = RunBatch(
+        options, [&](const std::string& path, JobOutput& output) { ScanJob(scan, path, output); }, out, err,
+        errIsTerminal);
+    if (!batch.listError.empty())
+        return Failure{ExitUsageError, "--files-from: " + options.filesFrom + ": " + batch.listError};
+    if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
+    if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
+    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);
+    if (batch.anyFailed) return Failure{ExitSearchError, {}};
+    if (!anyHit) return Failure{ExitNoHit, {}};
+    return std::nullopt;
+}
