@@ -35,6 +35,8 @@ signals:
     void InspectorWanted(QWidget* owner);
     // The inspector with its find bar, above `owner`.
     void FindWanted(QWidget* owner);
+    // The file map of the current file, floating above `owner`.
+    void MapWanted(QWidget* owner);
     // The pattern window pages to the page holding `offset` if it is not shown, without
     // coming to the front (the inspector's keys moved the focus off the page).
     void FocusPageWanted(std::int64_t offset);

@@ -127,11 +127,18 @@ bool MapReadsBytes(const MapSummary& summary, ByteRange range, std::int64_t step
 const std::vector<std::int32_t>& MapCurve::For(int w, int h, MapLayout l) {
     if (w != width || h != height || l != layout) {
         order = CurveOrder(w, h, l);
+        steps.assign(order.size(), 0);
+        for (std::size_t i = 0; i < order.size(); ++i) steps[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
         width = w;
         height = h;
         layout = l;
     }
     return order;
+}
+
+std::int64_t MapCurve::StepAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || steps.empty()) return -1;
+    return steps[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
 }
 
 void PaintMap(const MapSummary& summary, const MapView& view, const std::vector<std::int32_t>& order,

@@ -19,8 +19,11 @@
 enum class MapColouring { Entropy, ClassMix, MostFrequent };
 
 constexpr int MapLegendHeight = 20;
+// The sides a map picture may have, legend included: the window's least, --plot's range.
+constexpr int MinMapSide = 200, MaxMapSide = 7680;
 // Ranges up to this many bytes are read when their pixels are smaller than a leaf.
-constexpr std::int64_t MapReadLimit = std::int64_t{64} << 20;
+// The window reads them on its own thread, so the limit keeps a redraw short.
+constexpr std::int64_t MapReadLimit = std::int64_t{16} << 20;
 // Pixels of the part of the file the pass has not reached yet.
 constexpr std::uint32_t MapPendingPixel = 0xFFA0A0A0u;
 
@@ -56,11 +59,14 @@ class MapCurve {
 public:
     // The walk for this size and layout, made again only when they changed.
     [[nodiscard]] const std::vector<std::int32_t>& For(int width, int height, MapLayout layout);
+    // The step that visits pixel y * width + x of the last walk made; -1 outside it.
+    [[nodiscard]] std::int64_t StepAt(int x, int y) const;
 
 private:
     int width = -1, height = -1;
     MapLayout layout = MapLayout::Hilbert;
     std::vector<std::int32_t> order;
+    std::vector<std::int32_t> steps;  // the walk turned round: by pixel, its step
 };
 
 // Paints the map part (view.width x view.MapHeight() pixels at the top of `picture`).

@@ -321,10 +321,11 @@ public:
     SummaryWork(MapSummary& summary, MapPassControl& control) : summary(summary), control(control) {}
 
     bool Start(const StreamStart& start) override {
-        control.size = start.fileSize;
         lanes = start.threads;
         if (!summary.Prepare(start.fileSize)) return false;
         for (auto& counter : counters) counter = std::make_unique<UnitCounter>(summary.UnitBytes());
+        // Last: whoever waits reads the summary once it sees the size.
+        control.size = start.fileSize;
         return true;
     }
     void Take(const StreamChunk& chunk) override {

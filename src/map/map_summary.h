@@ -147,7 +147,9 @@ private:
 // A pass's shared state with whoever waits for it.
 struct MapPassControl {
     std::atomic<bool> cancel{false};
-    std::atomic<std::int64_t> size{-1};      // found on opening
+    // The size found on opening, set once the summary is prepared for it: from then on
+    // another thread may read the summary (what is done of it).
+    std::atomic<std::int64_t> size{-1};
     std::atomic<std::int64_t> bytesDone{0};
 };
 
