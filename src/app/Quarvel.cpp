@@ -8,6 +8,7 @@
 #include "document/shared_state.h"
 #include "inspector/unitInspector.h"
 #include "main/unitMain.h"
+#include "map/map_window.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_window.h"
 #include "signatures/unitSignatures.h"
@@ -63,6 +64,8 @@ int main(int argc, char* argv[]) {
     TfrmSignatures signaturesWindow;
     // Last, so it goes first: it may be the tool window of one of the others.
     TfrmInspector inspectorWindow;
+    // Last of all: it may own the inspector or float above it, and lets go of what it owns.
+    TfrmFileMap mapWindow;
     mainWindow.show();
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "cli/cli_find.h"
 #include "cli/cli_help.h"
 #include "cli/cli_hexdump.h"
+#include "cli/cli_map.h"
 #include "cli/cli_outputs.h"
 #include "cli/cli_pattern.h"
 #include "cli/cli_profile.h"
@@ -28,7 +29,8 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
     if (options.carveRange) return CarveOne(options, err);
-    if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty())
+    if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty() &&
+        options.mapPath.empty())
         return ReportAll(options, out, err);
     if (auto refusal = OutputFiles::Refusal(options)) return refusal;
     // The --export-... options take one file: a range cut at its end is told once, for all.
@@ -53,6 +55,11 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
         std::optional<PngTarget> plot;
         if (auto failure = ProfileOne(options, profileTable, plot)) return failure;
         if (plot) pictures.push_back(std::move(*plot));
+    }
+    if (!options.mapPath.empty()) {
+        QImage map;
+        if (auto failure = MapOne(options, map)) return failure;
+        pictures.push_back({options.mapPath, std::move(map)});
     }
     // A failed run leaves no output file: every picture is written before any is put in
     // place, and none is until standard output has taken its part.

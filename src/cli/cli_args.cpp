@@ -10,6 +10,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,7 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--carve", Takes::TwoValues},   {"--signatures", Takes::Nothing},
     {"--yara", Takes::Value},        {"--yara-timeout", Takes::Value},
     {"--carve-signatures", Takes::Value},
+    {"--export-map", Takes::Value},  {"--layout", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -235,7 +237,15 @@ private:
             const auto colouring = ColouringOf(value);
             if (!colouring) return Fail(name + ": " + Quoted(value) + " is not value, class or entropy");
             o.colouring = *colouring;
-            seenPatternOption = name;
+            seenColour = name;
+        } else if (name == "--export-map") {
+            if (value.empty()) return Fail(name + " needs a file name");
+            o.mapPath = value;
+        } else if (name == "--layout") {
+            const std::string lower = Lower(value);
+            if (lower != "hilbert" && lower != "linear") return Fail("--layout: " + Quoted(value) + " is not hilbert or linear");
+            o.mapLayout = lower == "linear" ? MapLayout::Linear : MapLayout::Hilbert;
+            seenLayout = true;
         } else if (name == "--pane") {
             if (!ParseSize(value, o.paneWidth, o.paneHeight, PaneSideUsable))
                 return Fail("--pane: " + Quoted(value) + " is not WIDTHxHEIGHT, each a multiple of 60 from 60 to 7680");
@@ -295,16 +305,18 @@ private:
         const bool histogram = !o.histogramPath.empty();
         const bool pattern = !o.patternPath.empty();
         const bool plot = !o.entropyPlotPath.empty();
+        const bool map = !o.mapPath.empty();
         const bool find = o.findKind != FindKind::None;
         const bool carve = o.carveRange.has_value();
         if (o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty()) return CheckSignatureTask();
         if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
+        if (CheckMap(map)) return;
         if (find || o.hexdump || carve) {
             if (CheckStandardStreams()) return;
             return CheckByteTask(find, carve);
         }
         if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
-        if (!o.counts && !o.stats && !o.entropy && !histogram && !pattern && !plot)
+        if (!o.counts && !o.stats && !o.entropy && !histogram && !pattern && !plot && !map)
             return Fail("nothing to do: give --counts, --stats, --entropy or an --export-... option");
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
@@ -312,8 +324,8 @@ private:
         if (o.entropy && seenExclude) return Fail("--exclude does not apply to --entropy");
         if (o.edges && !o.entropy) return Fail("--edges only applies to --entropy");
         if (seenBlock && !o.entropy && !plot) return Fail("--block only applies to --entropy and --export-entropy");
-        if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy");
-        if ((histogram || pattern || plot) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+        if (seenPlot && !plot && !map) return Fail("--plot only applies to --export-entropy and --export-map");
+        if ((histogram || pattern || plot || map) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
         if (CheckStandardStreams()) return;
         if ((histogram && (o.histogramPath == o.patternPath || o.histogramPath == o.entropyPlotPath)) ||
@@ -327,6 +339,24 @@ private:
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
         if (o.range && histogram) return Fail("--range does not apply to --export-histogram");
+    }
+
+    // --export-map and the options only it takes: --layout, and --colour entropy or class
+    // (--colour is otherwise the pattern's). True when it failed.
+    bool CheckMap(bool map) {
+        CliOptions& o = result.options;
+        if (!seenColour.empty() && !map) seenPatternOption = seenColour;
+        if (!map) {
+            if (seenLayout) return Fail("--layout only applies to --export-map"), true;
+            return false;
+        }
+        if (!seenColour.empty() && o.colouring == CellColouring::Value)
+            return Fail(seenColour + ": 'value' does not apply to --export-map (entropy or class)"), true;
+        if (o.findKind != FindKind::None || o.hexdump || o.carveRange)
+            return Fail("--find..., --hexdump and --carve each run alone"), true;
+        if (o.mapPath == o.histogramPath || o.mapPath == o.patternPath || o.mapPath == o.entropyPlotPath)
+            return Fail("two --export-... options name the same file"), true;
+        return false;
     }
 
     // --find..., --hexdump and --carve: each alone, over the bytes of the files.
@@ -360,7 +390,8 @@ private:
     void CheckSignatureTask() {
         CliOptions& o = result.options;
         const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
-                           !o.entropyPlotPath.empty() || o.findKind != FindKind::None || o.hexdump || o.carveRange;
+                           !o.entropyPlotPath.empty() || !o.mapPath.empty() || o.findKind != FindKind::None ||
+                           o.hexdump || o.carveRange;
         if (other) return Fail("--signatures, --yara and --carve-signatures run alone");
         if (o.yaraFiles.empty() && !o.carveSignaturesDir.empty()) o.signatures = true;
         if (seenYaraTimeout && o.yaraFiles.empty()) return Fail("--yara-timeout only applies to --yara");
@@ -389,10 +420,11 @@ private:
         if (inputs == 1 && o.filesFrom != StandardStream &&
             (o.range || o.findKind != FindKind::None || o.hexdump || o.carveRange))
             return Fail("--range, --find..., --hexdump and --carve need a file, not standard input (-)"), true;
-        if (inputs == 1 && o.filesFrom != StandardStream && (!o.patternPath.empty() || !o.entropyPlotPath.empty()))
-            return Fail("--export-pattern and --export-entropy need a file of known size, not standard input (-)"), true;
+        if (inputs == 1 && o.filesFrom != StandardStream &&
+            (!o.patternPath.empty() || !o.entropyPlotPath.empty() || !o.mapPath.empty()))
+            return Fail("--export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)"), true;
         const int outputs = (o.histogramPath == StandardStream ? 1 : 0) + (o.patternPath == StandardStream ? 1 : 0) +
-                            (o.entropyPlotPath == StandardStream ? 1 : 0);
+                            (o.entropyPlotPath == StandardStream ? 1 : 0) + (o.mapPath == StandardStream ? 1 : 0);
         if (outputs > 1) return Fail("only one --export-... option can write to standard output (-)"), true;
         if (outputs == 1 && (o.counts || o.stats || o.entropy))
             return Fail("an --export-... option writing to standard output (-) cannot be combined with a table"), true;
@@ -414,6 +446,8 @@ private:
     bool seenYaraTimeout = false;
     std::string seenIgnoreCase;
     std::string findOption;
+    std::string seenColour;
+    bool seenLayout = false;
 };
 
 }  // namespace

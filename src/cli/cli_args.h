@@ -7,6 +7,7 @@
 #include "engine/byte_count.h"
 #include "engine/byte_pattern.h"
 #include "engine/entropy_profile.h"
+#include "map/space_curve.h"
 #include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
 #include "pattern/palettes.h"
@@ -65,6 +66,8 @@ struct CliOptions {
     bool ignoreCase = false;            // text patterns match letters A-Z in either case
     BytePattern pattern;                // findText read as findKind says
     bool hexdump = false;               // the rows of a hex dump
+    std::string mapPath;                // --export-map: empty: no map picture
+    MapLayout mapLayout = MapLayout::Hilbert;
     std::optional<ByteRange> carveRange; // --carve: these bytes ...
     std::string carvePath;               // ... copied to this file
     bool signatures = false;             // --signatures: the embedded files found by their signatures

@@ -40,6 +40,8 @@ signals:
     // F3 (or Shift+F3, `backward`) in `owner`: the next hit of the find bar's pattern from the
     // focus; with no pattern yet, the find bar opens.
     void FindNextWanted(QWidget* owner, bool backward);
+    // The file map of the current file, floating above `owner`.
+    void MapWanted(QWidget* owner);
     // The pattern window pages to the page holding `offset` if it is not shown, without
     // coming to the front (the inspector's keys moved the focus off the page).
     void FocusPageWanted(std::int64_t offset);

@@ -179,6 +179,7 @@ MainForm BuildMainForm(QWidget* form) {
     f.mnuEntropyProfile = MenuItem(f.PaintBox, "mnuEntropyProfile", QStringLiteral("Entropy profile..."));
     f.mnuInspector = MenuItem(f.PaintBox, "mnuInspector", QStringLiteral("Byte inspector..."));
     f.mnuSignatures = MenuItem(f.PaintBox, "mnuSignatures", QStringLiteral("Signatures..."));
+    f.mnuFileMap = MenuItem(f.PaintBox, "mnuFileMap", QStringLiteral("File map..."));
     f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,

@@ -56,6 +56,7 @@ struct MainForm {
     QAction* mnuEntropyProfile = nullptr;  // beyond the designed menu
     QAction* mnuInspector = nullptr;       // beyond the designed menu
     QAction* mnuSignatures = nullptr;      // beyond the designed menu
+    QAction* mnuFileMap = nullptr;         // beyond the designed menu
 };
 
 // Designed client size of the main window.

@@ -413,6 +413,8 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Signatures..."), this, [this] {
             emit ViewRequests::Shared().SignaturesWanted(parentWidget());
         })->setEnabled(file);
+    menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
+        ->setEnabled(file);
     menu.exec(dump->mapToGlobal(at));
 }
 

@@ -76,6 +76,7 @@ void TfrmMain::ConnectHandlers() {
     connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
     connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
     connect(mnuSignatures, &QAction::triggered, this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); });
+    connect(mnuFileMap, &QAction::triggered, this, [this] { emit ViewRequests::Shared().MapWanted(this); });
     // The unused Ctrl+I opens it too, as in the pattern window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
         if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
@@ -261,6 +262,7 @@ void TfrmMain::UpdateGraphMenu() {
     mnuEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
     mnuInspector->setEnabled(!CurrentFile.empty());
     mnuSignatures->setEnabled(!CurrentFile.empty());
+    mnuFileMap->setEnabled(!CurrentFile.empty());
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {

@@ -34,6 +34,9 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { emit ViewRequests::Shared().FindWanted(window); });
     onKey(QKeySequence(Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, false); });
     onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, true); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+        if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().MapWanted(window);
+    });
     onKey(QKeySequence(Qt::Key_Escape), [] {
         Document::Shared().Unpin();
         Document::Shared().Select({});
@@ -46,6 +49,7 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     actFind = menu->addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(window); });
     actSignatures = menu->addAction(QStringLiteral("Signatures..."), this,
                                     [this] { emit ViewRequests::Shared().SignaturesWanted(window); });
+    actMap = menu->addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(window); });
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
@@ -73,6 +77,7 @@ void PaneMarks::UpdateMenu() {
     actInspector->setEnabled(file);
     actFind->setEnabled(file);
     actSignatures->setEnabled(file);
+    actMap->setEnabled(file);
     for (QAction* item : selectionItems) item->setEnabled(selected);
     actSelectPage->setEnabled(page().has_value());
     actSelectAll->setEnabled(file);

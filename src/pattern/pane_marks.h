@@ -5,7 +5,8 @@
 // the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
 // a click without drag clears. And it gives the window its keys and menu items for the
-// inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit) and the selection.
+// inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit), the selection and
+// the file map.
 
 #include "core/byte_range.h"
 #include "pattern/page_geometry.h"
@@ -74,6 +75,7 @@ private:
     QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
     QAction* actSignatures = nullptr;
+    QAction* actMap = nullptr;
     std::vector<QAction*> selectionItems;  // enabled while there is a selection
     QAction* actSelectPage = nullptr;
     QAction* actSelectAll = nullptr;

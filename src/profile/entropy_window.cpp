@@ -287,6 +287,7 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
+    menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }

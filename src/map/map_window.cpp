@@ -1,0 +1,423 @@
+#include "map/map_window.h"
+
+#include "core/text_format.h"
+#include "document/document.h"
+#include "document/view_events.h"
+#include "document/view_requests.h"
+#include "forms/paint_surface.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(100);
+constexpr int BarHeight = 16;
+// The marks, over the picture: the selection a translucent blue as in the pattern pane, the
+// range being dragged green, find hits orange, the page shown outlined in red.
+constexpr std::uint32_t SelectionTint = 0x783366CCu;
+constexpr std::uint32_t DragTint = 0x7822AA44u;
+constexpr std::uint32_t HitMark = 0xFFFF8C00u;
+const QColor PageOutline(0xE0, 0x10, 0x10);
+
+QString Hex(std::int64_t offset) { return HexUpper(static_cast<std::uint64_t>(offset), 1) + QLatin1Char('h'); }
+
+}  // namespace
+
+TfrmFileMap::TfrmFileMap() : QWidget(nullptr, Qt::Tool) {
+    setObjectName(QStringLiteral("frmFileMap"));
+    auto* const column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    surface = new PaintSurface(this);
+    surface->setObjectName(QStringLiteral("pbxMap"));
+    surface->setMouseTracking(true);
+    surface->setMinimumSize(MinMapSide, MinMapSide);
+    surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    surface->setContextMenuPolicy(Qt::CustomContextMenu);
+    surface->setCursor(Qt::CrossCursor);
+    column->addWidget(surface, 1);
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("prgMap"));
+    progress->setRange(0, 1000);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(BarHeight);
+    progress->hide();
+    column->addWidget(progress);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(640, 480 + MapLegendHeight);
+
+    surface->onPaint = [this](QPainter& painter) { PaintSurfaceNow(painter); };
+    surface->onMouseMove = [this](QPoint at) { MouseMove(at); };
+    surface->onMousePress = [this](QMouseEvent* event) { MousePress(event); };
+    surface->onMouseRelease = [this](QMouseEvent* event) { MouseRelease(event); };
+    surface->onLeave = [] { QToolTip::hideText(); };
+    connect(surface, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ContextMenu(at); });
+    ConnectViews();
+}
+
+TfrmFileMap::~TfrmFileMap() {
+    Stop();
+    // A tool window floating over this one (the inspector opened from its menu) is another
+    // window's to delete, not a child of ours.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow()) child->setParent(nullptr);
+}
+
+void TfrmFileMap::ConnectViews() {
+    ViewEvents& events = ViewEvents::Shared();
+    connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, this, [this](QWidget* owner) { OpenOver(owner); });
+    // Another file: a window on screen maps it, a hidden one forgets the last.
+    connect(&events, &ViewEvents::FileChosen, this, [this] {
+        if (isVisible() && !Document::Shared().Path().empty()) {
+            Stop();
+            path = Document::Shared().Path();
+            Start();
+            UpdateCaption();
+        } else {
+            Forget();
+        }
+    });
+    const auto remark = [this] {
+        marks = QImage();
+        surface->update();
+    };
+    connect(&events, &ViewEvents::PageShown, this, remark);
+    connect(&events, &ViewEvents::SelectionChanged, this, remark);
+    connect(&events, &ViewEvents::HitsMarked, this, remark);
+    // Signature hits, when the document tells them, are marked in MakeMarks beside the find hits.
+}
+
+void TfrmFileMap::OpenOver(QWidget* owner) {
+    if (owner != parentWidget()) {
+        const QRect place = geometry();
+        const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
+        setParent(owner, Qt::Tool);  // a tool window stays above the window that owns it
+        if (placed) setGeometry(place);
+        else if (owner) move(owner->geometry().topLeft() + QPoint(40, 60));
+    }
+    const std::string& current = Document::Shared().Path();
+    if (!current.empty() && (current != path || (!complete && !Running()))) {
+        Stop();
+        path = current;
+        Start();
+    }
+    UpdateCaption();
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void TfrmFileMap::Start() {
+    runner.Stop();  // the summary it writes is about to go
+    summary = std::make_unique<MapSummary>();
+    control = std::make_unique<MapPassControl>();
+    (void)file.Open(path);
+    complete = false;
+    failed = false;
+    zooms.clear();
+    view.range = {};
+    Redraw();
+    progress->setValue(0);
+    progress->show();
+    runner.Start({[this, file = path, summary = summary.get(), control = control.get()](JobControl&) {
+                      status = SummariseFile(file, *summary, *control);
+                  },
+                  [control = control.get()] { control->cancel = true; },
+                  [control = control.get()] {
+                      return JobProgress{control->bytesDone.load(), control->size.load()};
+                  }},
+                 PollInterval, [this](JobProgress) { Tick(); }, [this] { Finish(); });
+}
+
+void TfrmFileMap::Stop() {
+    if (!runner.Running()) return;
+    runner.Stop();
+    progress->hide();
+}
+
+void TfrmFileMap::Forget() {
+    Stop();
+    path.clear();
+    summary = std::make_unique<MapSummary>();
+    control.reset();
+    complete = false;
+    zooms.clear();
+    view.range = {};
+    Redraw();
+}
+
+bool TfrmFileMap::Summarised() const { return control && control->size.load() >= 0; }
+
+bool TfrmFileMap::Linked() const { return !path.empty() && path == Document::Shared().Path(); }
+
+// On the GUI thread, every tick of the pass: the tree over the leaves done, and the picture.
+void TfrmFileMap::Tick() {
+    if (!Summarised()) return;
+    if (view.range.Empty() && zooms.empty()) {
+        view.range = {0, summary->FileSize()};
+        UpdateCaption();
+    }
+    summary->Aggregate();
+    const std::int64_t size = control->size.load();
+    if (size > 0) progress->setValue(static_cast<int>(control->bytesDone.load() * 1000 / size));
+    Redraw();
+}
+
+void TfrmFileMap::Finish() {
+    progress->hide();
+    Tick();
+    // A cancelled pass leaves what it made on screen; opening the window again makes it anew.
+    complete = status == StreamStatus::Ok;
+    failed = status != StreamStatus::Ok && status != StreamStatus::Cancelled;
+    Redraw();
+}
+
+void TfrmFileMap::UpdateCaption() {
+    const QString name = PathToText(FileNamePart(path));
+    QString caption = QStringLiteral("File map - ") + name;
+    if (!zooms.empty() && !view.range.Empty())
+        caption += QStringLiteral(" - %1 to %2").arg(Hex(view.range.start), Hex(view.range.end - 1));
+    setWindowTitle(caption);
+}
+
+ReadBytesFn TfrmFileMap::Reader() const {
+    return [this](std::int64_t offset, std::uint8_t* to, std::int64_t count) { return file.ReadAt(offset, to, count); };
+}
+
+void TfrmFileMap::Redraw() {
+    picture = QImage();
+    marks = QImage();
+    surface->update();
+}
+
+const QImage& TfrmFileMap::Picture() {
+    view.width = surface->width();
+    view.height = surface->height();
+    if (picture.isNull() || picture.size() != surface->size()) {
+        marks = QImage();
+        if (Summarised() && !view.range.Empty()) picture = MapPicture(*summary, view, curve, Reader());
+        else {
+            picture = QImage(surface->size(), QImage::Format_RGB32);
+            picture.fill(MapPendingPixel);
+        }
+    }
+    return picture;
+}
+
+void TfrmFileMap::PaintSurfaceNow(QPainter& painter) {
+    painter.drawImage(0, 0, Picture());
+    if (!Summarised() || view.range.Empty()) return;
+    if (marks.isNull()) MakeMarks();
+    painter.drawImage(0, 0, marks);
+    if (Linked()) OutlineSteps(painter, ViewEvents::Shared().ShownPage());
+    if (failed) {
+        painter.setPen(Qt::darkRed);
+        painter.drawText(QRect(0, 0, view.width, view.MapHeight()), Qt::AlignCenter,
+                         QStringLiteral("The file could not be read to its end."));
+    }
+}
+
+void TfrmFileMap::MakeMarks() {
+    marks = QImage(view.width, view.MapHeight(), QImage::Format_ARGB32_Premultiplied);
+    if (marks.isNull()) return;
+    marks.fill(Qt::transparent);
+    if (Linked()) {
+        MarkSteps(marks, Document::Shared().Selection(), SelectionTint);
+        const ViewEvents& events = ViewEvents::Shared();
+        for (const std::int64_t hit : events.Hits()) MarkSteps(marks, {hit, hit + std::max<std::int64_t>(events.HitLength(), 1)}, HitMark);
+    }
+    if (dragFrom && dragTo >= 0) {
+        const std::int64_t steps = view.Steps();
+        const ByteRange from = StepBytes(view.range, std::min(*dragFrom, dragTo), steps);
+        const ByteRange to = StepBytes(view.range, std::max(*dragFrom, dragTo), steps);
+        MarkSteps(marks, {from.start, to.end}, DragTint);
+    }
+}
+
+// The steps that show any of `bytes`: from the first step showing its first byte to the last
+// showing its last.
+namespace {
+struct StepSpan {
+    std::int64_t first = 0, last = -1;
+};
+StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
+    const ByteRange in{std::max(bytes.start, shown.start), std::min(bytes.end, shown.end)};
+    if (in.Empty() || steps <= 0) return {};
+    const std::int64_t first = in.start > shown.start ? StepOf(shown, in.start - 1, steps) + 1 : 0;
+    const std::int64_t start = StepOf(shown, in.start, steps);
+    return {std::min(first, start), StepOf(shown, in.end - 1, steps)};
+}
+}  // namespace
+
+void TfrmFileMap::MarkSteps(QImage& image, ByteRange bytes, std::uint32_t colour) const {
+    const StepSpan span = StepsOf(view.range, bytes, view.Steps());
+    const std::vector<std::int32_t>& order = curve.For(view.width, view.MapHeight(), view.layout);
+    auto* const pixels = reinterpret_cast<std::uint32_t*>(image.bits());
+    const int stride = static_cast<int>(image.bytesPerLine() / 4);
+    // Premultiplied: a translucent tint is its colour scaled by its alpha.
+    const std::uint32_t alpha = colour >> 24;
+    const auto scale = [alpha](std::uint32_t c, int shift) { return (((c >> shift) & 0xFFu) * alpha / 255u) << shift; };
+    const std::uint32_t premultiplied = (alpha << 24) | scale(colour, 16) | scale(colour, 8) | scale(colour, 0);
+    for (std::int64_t step = span.first; step <= span.last; ++step) {
+        const std::int32_t at = order[static_cast<std::size_t>(step)];
+        pixels[(at / view.width) * stride + at % view.width] = premultiplied;
+    }
+}
+
+void TfrmFileMap::OutlineSteps(QPainter& painter, ByteRange bytes) const {
+    const StepSpan span = StepsOf(view.range, bytes, view.Steps());
+    if (span.last < span.first) return;
+    const std::vector<std::int32_t>& order = curve.For(view.width, view.MapHeight(), view.layout);
+    const auto inside = [&](int x, int y) {
+        const std::int64_t step = curve.StepAt(x, y);
+        return step >= span.first && step <= span.last;
+    };
+    painter.setPen(PageOutline);
+    painter.setBrush(Qt::NoBrush);
+    // A page of a few pixels (a large file) is ringed, to be seen at all.
+    if (span.last - span.first < 4) {
+        const std::int32_t at = order[static_cast<std::size_t>(span.first)];
+        painter.drawRect(at % view.width - 3, at / view.width - 3, 6, 6);
+        return;
+    }
+    // Its pixels that border one outside it: one line round any shape the walk gives.
+    for (std::int64_t step = span.first; step <= span.last; ++step) {
+        const std::int32_t at = order[static_cast<std::size_t>(step)];
+        const int x = at % view.width, y = at / view.width;
+        if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1)) painter.drawPoint(x, y);
+    }
+}
+
+std::optional<ByteRange> TfrmFileMap::BytesAt(QPoint at) {
+    if (!Summarised() || view.range.Empty()) return std::nullopt;
+    (void)Picture();
+    const std::int64_t step = curve.StepAt(at.x(), at.y());
+    if (step < 0) return std::nullopt;
+    return StepBytes(view.range, step, view.Steps());
+}
+
+void TfrmFileMap::MouseMove(QPoint at) {
+    const std::optional<ByteRange> bytes = BytesAt(at);
+    if (!bytes) return QToolTip::hideText();
+    if (dragFrom) {
+        dragTo = curve.StepAt(at.x(), at.y());
+        marks = QImage();
+        surface->update();
+    }
+    if (Linked()) Document::Shared().PointAt(bytes->start);
+    const RangeSummary summed = StepSummary(*summary, view, curve.StepAt(at.x(), at.y()), Reader());
+    QToolTip::showText(surface->mapToGlobal(at), MapTipText(*bytes, summed, summary->UnitBytes()), surface);
+}
+
+void TfrmFileMap::MousePress(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !BytesAt(event->position().toPoint())) return;
+    const QPoint at = event->position().toPoint();
+    dragFrom = curve.StepAt(at.x(), at.y());
+    dragTo = *dragFrom;
+}
+
+void TfrmFileMap::MouseRelease(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragFrom) return;
+    const std::int64_t from = *std::exchange(dragFrom, std::nullopt);
+    const QPoint at = event->position().toPoint();
+    const std::int64_t to = curve.StepAt(at.x(), at.y());
+    marks = QImage();
+    surface->update();
+    const std::int64_t steps = view.Steps();
+    if (to < 0 || to == from) {
+        // A click: the pattern page holding the pixel's first byte, its cell ringed.
+        const std::int64_t offset = StepBytes(view.range, from, steps).start;
+        if (Linked()) Document::Shared().SetFocus(offset, true);
+        emit ViewRequests::Shared().OffsetWanted(offset);
+        return;
+    }
+    ZoomTo({StepBytes(view.range, std::min(from, to), steps).start, StepBytes(view.range, std::max(from, to), steps).end});
+}
+
+void TfrmFileMap::ZoomTo(ByteRange range) {
+    const ByteRange within{std::max(range.start, view.range.start), std::min(range.end, view.range.end)};
+    if (within.Empty() || within == view.range) return;
+    zooms.push_back(view.range);
+    view.range = within;
+    UpdateCaption();
+    Redraw();
+}
+
+void TfrmFileMap::ZoomOut() {
+    if (zooms.empty()) return;
+    view.range = zooms.back();
+    zooms.pop_back();
+    UpdateCaption();
+    Redraw();
+}
+
+void TfrmFileMap::SetColouring(MapColouring colouring) {
+    view.colouring = colouring;
+    Redraw();
+}
+
+void TfrmFileMap::SetLayout(MapLayout layout) {
+    view.layout = layout;
+    Redraw();
+}
+
+void TfrmFileMap::ContextMenu(QPoint at) {
+    QMenu menu(this);
+    auto* const colours = new QActionGroup(&menu);
+    const std::pair<const char*, MapColouring> colourings[] = {{"Colour by entropy", MapColouring::Entropy},
+                                                              {"Colour by class mix", MapColouring::ClassMix},
+                                                              {"Colour by most frequent class", MapColouring::MostFrequent}};
+    for (const auto& [caption, colouring] : colourings) {
+        QAction* const item = menu.addAction(QString::fromLatin1(caption), this, [this, c = colouring] { SetColouring(c); });
+        item->setCheckable(true);
+        item->setChecked(view.colouring == colouring);
+        colours->addAction(item);
+    }
+    menu.addSeparator();
+    auto* const layouts = new QActionGroup(&menu);
+    const std::pair<const char*, MapLayout> walks[] = {{"Hilbert curve", MapLayout::Hilbert}, {"Row by row", MapLayout::Linear}};
+    for (const auto& [caption, layout] : walks) {
+        QAction* const item = menu.addAction(QString::fromLatin1(caption), this, [this, l = layout] { SetLayout(l); });
+        item->setCheckable(true);
+        item->setChecked(view.layout == layout);
+        layouts->addAction(item);
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Zoom out"), this, [this] { ZoomOut(); })->setEnabled(!zooms.empty());
+    menu.addSeparator();
+    const bool file = !Document::Shared().Path().empty();
+    menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
+        ->setEnabled(file);
+    menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })->setEnabled(file);
+    menu.exec(surface->mapToGlobal(at));
+}
+
+void TfrmFileMap::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && Running()) return runner.Cancel();
+    if (event->key() == Qt::Key_Backspace) return ZoomOut();
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmFileMap::resizeEvent(QResizeEvent*) { Redraw(); }
+
+void TfrmFileMap::closeEvent(QCloseEvent* event) {
+    // A map half made is of no use once the window is gone: it is made again on opening.
+    if (Running()) {
+        Stop();
+        control.reset();
+        complete = false;
+        Redraw();
+    }
+    QWidget::closeEvent(event);
+}
