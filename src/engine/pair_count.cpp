@@ -1,7 +1,13 @@
 #include "engine/pair_count.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +45,12 @@ void PairCounter::Add(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void PairCounter::AddPair(std::uint8_t first, std::uint8_t second) {
+    if (sinceFold >= FoldPairs) Fold();
+    ++lanes[static_cast<std::size_t>(first) << 8 | second];
+    ++sinceFold;
+}
+
 void PairCounter::Fold() {
     for (int p = 0; p < PairValues; ++p)
         totals[static_cast<std::size_t>(p)] += std::int64_t{lanes[static_cast<std::size_t>(p)]} +
@@ -53,4 +65,125 @@ void PairCounter::MoveTo(PairHistogram& counts) {
     for (int p = 0; p < PairValues; ++p) counts[static_cast<std::size_t>(p)] += totals[static_cast<std::size_t>(p)];
     std::fill(totals.begin(), totals.end(), 0);
     previous = -1;
+}
+
+namespace {
+
+// The pair count's part of the streaming pass. Each thread counts the pairs inside the
+// chunks it reads into a counter of its own; a chunk's first and last bytes wait here until
+// the chunks beside it have come, and the pair across each border is counted then, by
+// whichever thread came second. The two threads take the chunks in turn, front to back, so
+// only a few chunks ever wait.
+class PairWork final : public StreamWork {
+public:
+    bool Start(const StreamStart& start) override {
+        chunks = start.chunks;
+        try {
+            for (int lane = 0; lane < start.threads; ++lane) counters[lane] = std::make_unique<PairCounter>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    void Take(const StreamChunk& chunk) override {
+        if (chunk.bytes.empty()) return;  // past a file that shrank
+        PairCounter& counter = *counters[chunk.lane];
+        counter.Cut();  // the lane's last chunk is not this one's neighbour
+        counter.Add(chunk.bytes);
+        for (const std::optional<std::uint16_t>& pair : MeetNeighbours(chunk))
+            if (pair) counter.AddPair(static_cast<std::uint8_t>(*pair >> 8), static_cast<std::uint8_t>(*pair & 0xFF));
+    }
+
+    void MoveTo(PairHistogram& counts) {
+        for (const std::unique_ptr<PairCounter>& counter : counters)
+            if (counter) counter->MoveTo(counts);
+    }
+
+private:
+    struct Edges {
+        std::uint8_t first = 0;
+        std::uint8_t last = 0;
+        bool whole = false;      // all the bytes asked for came: the next chunk follows its last byte
+        bool leftMet = false;    // the border with the chunk before is counted (or there is none)
+        bool rightMet = false;   // likewise the chunk after
+    };
+
+    // The pairs across this chunk's two borders whose other side has come already.
+    std::array<std::optional<std::uint16_t>, 2> MeetNeighbours(const StreamChunk& chunk) {
+        Edges mine{chunk.bytes.front(), chunk.bytes.back(),
+                   static_cast<std::int64_t>(chunk.bytes.size()) == chunk.wanted, chunk.index == 0,
+                   chunk.index + 1 >= chunks};
+        std::array<std::optional<std::uint16_t>, 2> pairs;
+        const std::lock_guard lock(mutex);
+        if (!mine.leftMet) {
+            if (const auto before = waiting.find(chunk.index - 1); before != waiting.end()) {
+                if (before->second.whole) pairs[0] = static_cast<std::uint16_t>(before->second.last << 8 | mine.first);
+                mine.leftMet = before->second.rightMet = true;
+                if (before->second.leftMet) waiting.erase(before);
+            }
+        }
+        if (!mine.rightMet) {
+            if (const auto after = waiting.find(chunk.index + 1); after != waiting.end()) {
+                if (mine.whole) pairs[1] = static_cast<std::uint16_t>(mine.last << 8 | after->second.first);
+                mine.rightMet = after->second.leftMet = true;
+                if (after->second.rightMet) waiting.erase(after);
+            }
+        }
+        if (!mine.leftMet || !mine.rightMet) waiting.emplace(chunk.index, mine);
+        return pairs;
+    }
+
+    std::unique_ptr<PairCounter> counters[2];
+    std::int64_t chunks = 0;
+    std::mutex mutex;
+    std::unordered_map<std::int64_t, Edges> waiting;  // guarded by mutex
+};
+
+PairCountResult Failed(ReadStatus status) {
+    PairCountResult result;
+    result.status = status;
+    return result;
+}
+
+// The result of a pair count pass, as CountPairsFile and CountPairsStream give it.
+PairCountResult Counted(const StreamResult& streamed, PairWork& work) {
+    switch (streamed.status) {
+    case StreamStatus::Ok: break;
+    case StreamStatus::NoMemory: return Failed(ReadStatus::NoMemory);
+    case StreamStatus::Cancelled: return Failed(ReadStatus::Cancelled);
+    case StreamStatus::CantOpen:
+    case StreamStatus::ReadFailed: return Failed(ReadStatus::CantOpen);
+    }
+    PairCountResult result;
+    try {
+        result.counts.assign(PairValues, 0);
+    } catch (const std::bad_alloc&) {
+        return Failed(ReadStatus::NoMemory);
+    }
+    work.MoveTo(result.counts);
+    for (const std::int64_t count : result.counts) result.pairs += count;
+    result.bytesCounted = streamed.bytesRead;
+    return result;
+}
+
+}  // namespace
+
+PairCountResult CountPairsFile(const std::string& path, ByteRange range, CountControl& control) {
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);
+    PairWork work;
+    StreamOptions options;
+    options.range = range;
+    options.cancel = &control.cancel;
+    options.sizeFound = &control.size;
+    options.bytesDone = &control.bytesCounted;
+    const StreamResult streamed = StreamFile(path, work, options);
+    // Once the user asked for no result there is none, whatever else happened.
+    if (control.cancel.load()) return Failed(ReadStatus::Cancelled);
+    return Counted(streamed, work);
+}
+
+PairCountResult CountPairsStream(int fd) {
+    PairWork work;
+    return Counted(StreamDescriptor(fd, work), work);
 }
