@@ -14,6 +14,40 @@ namespace {
 // Each lane gets at most half of the pairs counted since the last fold.
 constexpr std::int64_t FoldPairs = std::int64_t{1} << 31;
 
+constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
+
+// The lanes are indexed by second * 256 + first: a little-endian 16-bit load of the two
+// bytes gives that index as it stands, so eight pairs come out of one 64-bit load by shifts.
+constexpr std::size_t LaneIndex(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::size_t>(second) << 8 | first;
+}
+
+// Counts the pairs starting at data[0], ..., data[pairs - 1] (data[pairs] is read too). Eight
+// bytes that are all one value, followed by that value, add 8 to that value's run count
+// instead: zero-filled space would otherwise wait on one counter pair after pair.
+void CountPairs(const std::uint8_t* data, std::size_t pairs, std::uint32_t* even, std::uint32_t* odd,
+                std::uint64_t* runs) {
+    std::size_t i = 0;
+    for (; i + 8 <= pairs; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, sizeof w);
+        const std::uint64_t next = data[i + 8];
+        if (w == (w & 0xFF) * EveryByte && next == (w & 0xFF)) {
+            runs[next] += 8;
+            continue;
+        }
+        ++even[w & 0xFFFF];
+        ++odd[(w >> 8) & 0xFFFF];
+        ++even[(w >> 16) & 0xFFFF];
+        ++odd[(w >> 24) & 0xFFFF];
+        ++even[(w >> 32) & 0xFFFF];
+        ++odd[(w >> 40) & 0xFFFF];
+        ++even[(w >> 48) & 0xFFFF];
+        ++odd[w >> 56 | next << 8];
+    }
+    for (; i < pairs; ++i) ++(i % 2 == 0 ? even : odd)[LaneIndex(data[i], data[i + 1])];
+}
+
 }  // namespace
 
 PairCounter::PairCounter() : lanes(2 * PairValues, 0), totals(PairValues, 0) {}
@@ -22,23 +56,13 @@ void PairCounter::Add(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
-    if (previous >= 0) {
-        ++lanes[static_cast<std::size_t>(previous) << 8 | data[0]];
-        ++sinceFold;
-    }
+    if (previous >= 0) AddPair(static_cast<std::uint8_t>(previous), data[0]);
     previous = data[size - 1];
     while (size > 1) {
         if (sinceFold >= FoldPairs) Fold();
         const auto part = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size) - 1,
                                                                           FoldPairs - sinceFold));
-        std::uint32_t* const even = lanes.data();
-        std::uint32_t* const odd = lanes.data() + PairValues;
-        std::size_t i = 0;
-        for (; i + 2 <= part; i += 2) {
-            ++even[static_cast<std::size_t>(data[i]) << 8 | data[i + 1]];
-            ++odd[static_cast<std::size_t>(data[i + 1]) << 8 | data[i + 2]];
-        }
-        if (i < part) ++even[static_cast<std::size_t>(data[i]) << 8 | data[i + 1]];
+        CountPairs(data, part, lanes.data(), lanes.data() + PairValues, runs.data());
         sinceFold += static_cast<std::int64_t>(part);
         data += part;
         size -= part;
@@ -47,15 +71,20 @@ void PairCounter::Add(std::span<const std::uint8_t> bytes) {
 
 void PairCounter::AddPair(std::uint8_t first, std::uint8_t second) {
     if (sinceFold >= FoldPairs) Fold();
-    ++lanes[static_cast<std::size_t>(first) << 8 | second];
+    ++lanes[LaneIndex(first, second)];
     ++sinceFold;
 }
 
 void PairCounter::Fold() {
-    for (int p = 0; p < PairValues; ++p)
-        totals[static_cast<std::size_t>(p)] += std::int64_t{lanes[static_cast<std::size_t>(p)]} +
-                                               lanes[static_cast<std::size_t>(p + PairValues)];
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second) {
+            const std::size_t lane = LaneIndex(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
+            totals[static_cast<std::size_t>(first << 8 | second)] += std::int64_t{lanes[lane]} + lanes[lane + PairValues];
+        }
+    for (std::size_t value = 0; value < runs.size(); ++value)
+        totals[value << 8 | value] += static_cast<std::int64_t>(runs[value]);
     std::fill(lanes.begin(), lanes.end(), 0u);
+    runs.fill(0);
     sinceFold = 0;
 }
 

@@ -5,6 +5,7 @@
 #include "core/byte_range.h"
 #include "engine/byte_count.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ private:
     // Two tables, for pairs starting at even and at odd positions, so that a run of one
     // pair does not wait on one counter; 32-bit, folded into 64-bit totals before they wrap.
     std::vector<std::uint32_t> lanes;
+    std::array<std::uint64_t, 256> runs{};  // pairs of one value counted eight at a time
     PairHistogram totals;
     std::int64_t sinceFold = 0;
     int previous = -1;  // the last byte of the previous piece; -1 for none
