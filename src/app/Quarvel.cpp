@@ -8,6 +8,7 @@
 #include "document/shared_state.h"
 #include "inspector/unitInspector.h"
 #include "main/unitMain.h"
+#include "pairs/pairs_window.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_window.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char* argv[]) {
     TfrmAbout aboutWindow;
     // Last, so it goes first: it may be the tool window of one of the others.
     TfrmInspector inspectorWindow;
+    // After the inspector, whose menu may make it its owner.
+    TfrmBytePairs pairsWindow;
     mainWindow.show();
     return QApplication::exec();
 }

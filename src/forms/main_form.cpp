@@ -178,6 +178,7 @@ MainForm BuildMainForm(QWidget* form) {
     f.PaintBox->addAction(separator);
     f.mnuEntropyProfile = MenuItem(f.PaintBox, "mnuEntropyProfile", QStringLiteral("Entropy profile..."));
     f.mnuInspector = MenuItem(f.PaintBox, "mnuInspector", QStringLiteral("Byte inspector..."));
+    f.mnuPairs = MenuItem(f.PaintBox, "mnuPairs", QStringLiteral("Byte pairs..."));
     f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,

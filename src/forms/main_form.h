@@ -55,6 +55,7 @@ struct MainForm {
     QAction* mnuSaveGraph = nullptr;
     QAction* mnuEntropyProfile = nullptr;  // beyond the designed menu
     QAction* mnuInspector = nullptr;       // beyond the designed menu
+    QAction* mnuPairs = nullptr;           // beyond the designed menu
 };
 
 // Designed client size of the main window.

@@ -387,6 +387,8 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })->setEnabled(file);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find..."), this, [this] { finder->Open(); })->setEnabled(file);
+    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
+        ->setEnabled(file);
     menu.exec(dump->mapToGlobal(at));
 }
 

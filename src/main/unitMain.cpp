@@ -75,6 +75,7 @@ void TfrmMain::ConnectHandlers() {
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
     connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
     connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
+    connect(mnuPairs, &QAction::triggered, this, [this] { emit ViewRequests::Shared().PairsWanted(this); });
     // The unused Ctrl+I opens it too, as in the pattern window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
         if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
@@ -259,6 +260,7 @@ void TfrmMain::UpdateGraphMenu() {
     mnuSaveGraph->setEnabled(graph.Drawn() && graphOfCurrentFile);
     mnuEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
     mnuInspector->setEnabled(!CurrentFile.empty());
+    mnuPairs->setEnabled(!CurrentFile.empty());
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {

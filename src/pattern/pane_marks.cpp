@@ -31,6 +31,9 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     };
     onKey(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { emit ViewRequests::Shared().FindWanted(window); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+        if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().PairsWanted(window);
+    });
     onKey(QKeySequence(Qt::Key_Escape), [] {
         Document::Shared().Unpin();
         Document::Shared().Select({});
@@ -41,6 +44,8 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     actInspector = menu->addAction(QStringLiteral("Byte inspector..."), this,
                                    [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     actFind = menu->addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(window); });
+    actPairs = menu->addAction(QStringLiteral("Byte pairs..."), this,
+                               [this] { emit ViewRequests::Shared().PairsWanted(window); });
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
@@ -58,6 +63,7 @@ void PaneMarks::UpdateMenu() {
     const bool selected = !Document::Shared().Selection().Empty();
     actInspector->setEnabled(file);
     actFind->setEnabled(file);
+    actPairs->setEnabled(file);
     for (std::size_t i = 0; i < selectionItems.size(); ++i)
         selectionItems[i]->setEnabled(i < 3 ? selected : i == 3 ? page().has_value() : file);
 }

@@ -4,7 +4,7 @@
 // the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
 // a click without drag clears. And it gives the window its keys and menu items for the
-// inspector and find.
+// inspector, find and the byte pairs.
 
 #include "core/byte_range.h"
 #include "pattern/page_geometry.h"
@@ -70,5 +70,6 @@ private:
     QRect ringDrawn;
     QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
+    QAction* actPairs = nullptr;
     std::vector<QAction*> selectionItems;
 };

@@ -263,6 +263,8 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
+    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }
 
