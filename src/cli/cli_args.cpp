@@ -43,6 +43,8 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--find-utf16", Takes::Value},  {"--ignore-case", Takes::Nothing},
     {"-i", Takes::Nothing},          {"--hexdump", Takes::Nothing},
     {"--carve", Takes::TwoValues},
+    {"--digram", Takes::Nothing},    {"--export-digram", Takes::Value},
+    {"--scale", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -199,6 +201,7 @@ private:
         else if (name == "--no-progress") o.progress = Progress::Off;
         else if (name == "--ignore-case" || name == "-i") o.ignoreCase = true, seenIgnoreCase = name;
         else if (name == "--hexdump") o.hexdump = true;
+        else if (name == "--digram") o.digram = true;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
@@ -268,6 +271,14 @@ private:
             o.findKind = name == "--find" ? FindKind::Hex : name == "--find-text" ? FindKind::Text : FindKind::Utf16;
             o.findText = value;
             findOption = name;
+        } else if (name == "--export-digram") {
+            if (value.empty()) return Fail(name + " needs a file name");
+            o.digramPath = value;
+        } else if (name == "--scale") {
+            const std::string lower = Lower(value);
+            if (lower != "log" && lower != "linear") return Fail("--scale: " + Quoted(value) + " is not log or linear");
+            o.digramView.scale = lower == "log" ? PairScale::Log : PairScale::Linear;
+            seenScale = true;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -283,6 +294,8 @@ private:
         const bool plot = !o.entropyPlotPath.empty();
         const bool find = o.findKind != FindKind::None;
         const bool carve = o.carveRange.has_value();
+        if (o.digram || !o.digramPath.empty()) return CheckDigram(find || o.hexdump || carve);
+        if (seenScale) return Fail("--scale only applies to --export-digram");
         if (find || o.hexdump || carve) {
             if (CheckStandardStreams()) return;
             return CheckByteTask(find, carve);
@@ -296,7 +309,7 @@ private:
         if (o.entropy && seenExclude) return Fail("--exclude does not apply to --entropy");
         if (o.edges && !o.entropy) return Fail("--edges only applies to --entropy");
         if (seenBlock && !o.entropy && !plot) return Fail("--block only applies to --entropy and --export-entropy");
-        if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy");
+        if (seenPlot && !plot) return Fail("--plot only applies to --export-entropy and --export-digram");
         if ((histogram || pattern || plot) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
         if (CheckStandardStreams()) return;
@@ -307,7 +320,7 @@ private:
             return Fail(seenPatternOption + " only applies to --export-pattern");
         if (o.page && o.offset) return Fail("--page and --offset cannot be combined");
         if (seenExclude && !o.counts && !o.stats && !histogram)
-            return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+            return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
         if (o.range && (histogram || pattern || plot)) return Fail("--range does not apply to the --export-... options");
@@ -325,7 +338,7 @@ private:
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
         if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
-        if (seenExclude) return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+        if (seenExclude) return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
         if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
         if (!find && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail(std::string(carve ? "--carve" : "--hexdump") + " takes exactly one FILE");
@@ -337,6 +350,31 @@ private:
                                                                    : Utf16Pattern(o.findText, !o.ignoreCase);
         if (!parsed.Ok()) return Fail(findOption + ": " + Quoted(o.findText) + ": " + PatternProblemText(parsed.problem));
         o.pattern = parsed.pattern;
+    }
+
+    // --digram (a table over any number of files) and --export-digram (a picture of one),
+    // each alone: the pairs of the files' bytes, with or without the four values.
+    void CheckDigram(bool byteTask) {
+        CliOptions& o = result.options;
+        const bool picture = !o.digramPath.empty();
+        const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
+                           !o.entropyPlotPath.empty() || byteTask;
+        if (other || (o.digram && picture)) return Fail("--digram and --export-digram each run alone");
+        if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
+        if (seenBlock || o.edges) return Fail("--block and --edges only apply to --entropy");
+        if (!picture && seenPlot) return Fail("--plot only applies to --export-entropy and --export-digram");
+        if (!picture && seenScale) return Fail("--scale only applies to --export-digram");
+        if (picture && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+            return Fail("--export-digram takes exactly one FILE");
+        if (picture && seenFormat) return Fail("--format does not apply to --export-digram");
+        if (CheckStandardStreams()) return;
+        if (seenPlot) {
+            o.digramWidth = o.plotWidth;
+            o.digramHeight = o.plotHeight;
+        }
     }
 
     // "-" as an input is standard input, read once; as an output, standard output, which
@@ -371,6 +409,7 @@ private:
     bool seenPlot = false;
     bool seenExclude = false;
     bool seenFormat = false;
+    bool seenScale = false;
     std::string seenIgnoreCase;
     std::string findOption;
 };

@@ -9,6 +9,7 @@
 #include "engine/entropy_profile.h"
 #include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
+#include "pairs/pair_view.h"
 #include "pattern/palettes.h"
 #include "profile/plot_size.h"
 
@@ -65,6 +66,11 @@ struct CliOptions {
     bool hexdump = false;               // the rows of a hex dump
     std::optional<ByteRange> carveRange; // --carve: these bytes ...
     std::string carvePath;               // ... copied to this file
+    bool digram = false;                 // the count of every byte pair that occurs
+    std::string digramPath;              // the byte-pairs grid as a picture; empty: none
+    PairView digramView;                 // its scale; its exclusions are `excluded`
+    int digramWidth = DefaultPairPictureSide;   // its size: --plot's when given
+    int digramHeight = DefaultPairPictureSide;
 };
 
 struct ParseResult {
