@@ -80,8 +80,6 @@ void TfrmBytePairs::BuildControls() {
     pbxPairs->setMouseTracking(true);
     pbxPairs->setMinimumSize(MinGridBoxWidth, MinGridBoxHeight);
     pbxPairs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    pbxPairs->setToolTip(QStringLiteral("x: the byte, y: the byte that follows it. Double click: the pair's next "
-                                        "occurrence"));
     pbxPairs->installEventFilter(this);
     column->addWidget(pbxPairs, 1);
     lblPair = new QLabel(this);
@@ -236,7 +234,9 @@ void TfrmBytePairs::ShowSummary() {
         summary = ChosenSource() == Source::Selection ? QStringLiteral("Nothing is selected")
                                                       : QStringLiteral("No page is on screen");
     else if (counted)
-        summary = GroupThousands(pairs, Separator()) + (pairs == 1 ? QStringLiteral(" pair in ") : QStringLiteral(" pairs in ")) + of;
+        summary = GroupThousands(pairs, Separator()) +
+                  (pairs == 1 ? QStringLiteral(" pair in ") : QStringLiteral(" pairs in ")) + of +
+                  QStringLiteral(" - x: the byte, y: the byte after it; double click: its next occurrence");
     else summary.clear();
     lblPair->setText(summary);
 }
