@@ -9,6 +9,7 @@
 #include "inspector/unitInspector.h"
 #include "main/unitMain.h"
 #include "map/map_window.h"
+#include "pairs/pairs_window.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_window.h"
 #include "signatures/unitSignatures.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[]) {
     TfrmSignatures signaturesWindow;
     // Last, so it goes first: it may be the tool window of one of the others.
     TfrmInspector inspectorWindow;
+    // After the inspector, whose menu may make it its owner.
+    TfrmBytePairs pairsWindow;
     // Last of all: it may own the inspector or float above it, and lets go of what it owns.
     TfrmFileMap mapWindow;
     mainWindow.show();

@@ -2,6 +2,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_carve.h"
+#include "cli/cli_digram.h"
 #include "cli/cli_export.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_find.h"
@@ -29,6 +30,7 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
     if (options.carveRange) return CarveOne(options, err);
+    if (options.digram || !options.digramPath.empty()) return DigramRun(options, out, err);
     if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty() &&
         options.mapPath.empty())
         return ReportAll(options, out, err);

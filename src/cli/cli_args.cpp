@@ -47,6 +47,8 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--yara", Takes::Value},        {"--yara-timeout", Takes::Value},
     {"--carve-signatures", Takes::Value},
     {"--export-map", Takes::Value},  {"--layout", Takes::Value},
+    {"--digram", Takes::Nothing},    {"--export-digram", Takes::Value},
+    {"--scale", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -204,6 +206,7 @@ private:
         else if (name == "--ignore-case" || name == "-i") o.ignoreCase = true, seenIgnoreCase = name;
         else if (name == "--hexdump") o.hexdump = true;
         else if (name == "--signatures") o.signatures = true;
+        else if (name == "--digram") o.digram = true;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
@@ -292,6 +295,14 @@ private:
                             std::to_string(MaxYaraTimeout));
             o.yaraTimeout = *seconds;
             seenYaraTimeout = true;
+        } else if (name == "--export-digram") {
+            if (value.empty()) return Fail(name + " needs a file name");
+            o.digramPath = value;
+        } else if (name == "--scale") {
+            const std::string lower = Lower(value);
+            if (lower != "log" && lower != "linear") return Fail("--scale: " + Quoted(value) + " is not log or linear");
+            o.digramView.scale = lower == "log" ? PairScale::Log : PairScale::Linear;
+            seenScale = true;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -310,6 +321,8 @@ private:
         const bool carve = o.carveRange.has_value();
         if (o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty()) return CheckSignatureTask();
         if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
+        if (o.digram || !o.digramPath.empty()) return CheckDigram(find || o.hexdump || carve);
+        if (seenScale) return Fail("--scale only applies to --export-digram");
         if (CheckMap(map)) return;
         if (find || o.hexdump || carve) {
             if (CheckStandardStreams()) return;
@@ -324,7 +337,7 @@ private:
         if (o.entropy && seenExclude) return Fail("--exclude does not apply to --entropy");
         if (o.edges && !o.entropy) return Fail("--edges only applies to --entropy");
         if (seenBlock && !o.entropy && !plot) return Fail("--block only applies to --entropy and --export-entropy");
-        if (seenPlot && !plot && !map) return Fail("--plot only applies to --export-entropy and --export-map");
+        if (seenPlot && !plot && !map) return Fail("--plot only applies to --export-entropy, --export-map and --export-digram");
         if ((histogram || pattern || plot || map) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
         if (CheckStandardStreams()) return;
@@ -335,7 +348,7 @@ private:
             return Fail(seenPatternOption + " only applies to --export-pattern");
         if (o.page && o.offset) return Fail("--page and --offset cannot be combined");
         if (seenExclude && !o.counts && !o.stats && !histogram)
-            return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+            return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
         if (seenFormat && !o.counts && !o.stats && !o.entropy)
             return Fail("--format only applies to --counts, --stats and --entropy");
         if (o.range && histogram) return Fail("--range does not apply to --export-histogram");
@@ -371,7 +384,7 @@ private:
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
         if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
-        if (seenExclude) return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+        if (seenExclude) return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
         if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
         if (!find && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail(std::string(carve ? "--carve" : "--hexdump") + " takes exactly one FILE");
@@ -391,7 +404,7 @@ private:
         CliOptions& o = result.options;
         const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
                            !o.entropyPlotPath.empty() || !o.mapPath.empty() || o.findKind != FindKind::None ||
-                           o.hexdump || o.carveRange;
+                           o.hexdump || o.carveRange || o.digram || !o.digramPath.empty();
         if (other) return Fail("--signatures, --yara and --carve-signatures run alone");
         if (o.yaraFiles.empty() && !o.carveSignaturesDir.empty()) o.signatures = true;
         if (seenYaraTimeout && o.yaraFiles.empty()) return Fail("--yara-timeout only applies to --yara");
@@ -399,7 +412,8 @@ private:
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
         if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
-        if (seenExclude) return Fail("--exclude only applies to --counts, --stats and --export-histogram");
+        if (seenExclude)
+            return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
         if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
         const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) + (o.filesFrom == StandardStream ? 1 : 0);
         if (inputs > 1) return Fail("standard input (-) can be read only once");
@@ -408,6 +422,31 @@ private:
         // Two files could hold a hit at one offset of one type, and carved files are never replaced.
         if (!o.carveSignaturesDir.empty() && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("--carve-signatures takes exactly one FILE");
+    }
+
+    // --digram (a table over any number of files) and --export-digram (a picture of one),
+    // each alone: the pairs of the files' bytes, with or without the four values.
+    void CheckDigram(bool byteTask) {
+        CliOptions& o = result.options;
+        const bool picture = !o.digramPath.empty();
+        const bool other = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
+                           !o.entropyPlotPath.empty() || !o.mapPath.empty() || byteTask;
+        if (other || (o.digram && picture)) return Fail("--digram and --export-digram each run alone");
+        if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
+        if (seenBlock || o.edges) return Fail("--block and --edges only apply to --entropy");
+        if (!picture && seenPlot) return Fail("--plot only applies to --export-entropy and --export-digram");
+        if (!picture && seenScale) return Fail("--scale only applies to --export-digram");
+        if (picture && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
+            return Fail("--export-digram takes exactly one FILE");
+        if (picture && seenFormat) return Fail("--format does not apply to --export-digram");
+        if (CheckStandardStreams()) return;
+        if (seenPlot) {
+            o.digramWidth = o.plotWidth;
+            o.digramHeight = o.plotHeight;
+        }
     }
 
     // "-" as an input is standard input, read once; as an output, standard output, which
@@ -444,6 +483,7 @@ private:
     bool seenExclude = false;
     bool seenFormat = false;
     bool seenYaraTimeout = false;
+    bool seenScale = false;
     std::string seenIgnoreCase;
     std::string findOption;
     std::string seenColour;

@@ -10,6 +10,7 @@
 #include "map/space_curve.h"
 #include "pattern/cell_colours.h"
 #include "pattern/page_geometry.h"
+#include "pairs/pair_view.h"
 #include "pattern/palettes.h"
 #include "profile/plot_size.h"
 
@@ -74,6 +75,11 @@ struct CliOptions {
     std::vector<std::string> yaraFiles;  // --yara: rule files whose matches are listed too
     int yaraTimeout = DefaultYaraTimeout; // seconds a file's YARA scan may take; 0: no limit
     std::string carveSignaturesDir;      // --carve-signatures: each hit of known size copied here
+    bool digram = false;                 // the count of every byte pair that occurs
+    std::string digramPath;              // the byte-pairs grid as a picture; empty: none
+    PairView digramView;                 // its scale; its exclusions are `excluded`
+    int digramWidth = DefaultPairPictureSide;   // its size: --plot's when given
+    int digramHeight = DefaultPairPictureSide;
 };
 
 struct ParseResult {

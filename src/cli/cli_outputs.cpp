@@ -22,7 +22,8 @@ std::optional<Failure> OutputFiles::Refusal(const CliOptions& options) {
     const Named outputs[] = {{"--export-histogram", options.histogramPath},
                              {"--export-pattern", options.patternPath},
                              {"--export-entropy", options.entropyPlotPath},
-                             {"--export-map", options.mapPath}};
+                             {"--export-map", options.mapPath},
+                             {"--export-digram", options.digramPath}};
     std::vector<std::pair<const Named*, PathTarget>> targets;
     for (const Named& output : outputs)
         if (!output.path.empty() && output.path != StandardStream) targets.emplace_back(&output, TargetOf(output.path));

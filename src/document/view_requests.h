@@ -33,6 +33,8 @@ signals:
     void RangeProfileWanted(std::int64_t start, std::int64_t end);
     // Someone asks for the page that holds `offset`, with that cell outlined.
     void OffsetWanted(std::int64_t offset);
+    // The same for the cells [start, end) (a byte pair), each outlined.
+    void CellsWanted(std::int64_t start, std::int64_t end);
     // The byte inspector, floating above `owner` (the window whose menu or key asked).
     void InspectorWanted(QWidget* owner);
     // The inspector with its find bar, above `owner`.
@@ -42,6 +44,8 @@ signals:
     void FindNextWanted(QWidget* owner, bool backward);
     // The file map of the current file, floating above `owner`.
     void MapWanted(QWidget* owner);
+    // The byte-pairs window, floating above `owner`.
+    void PairsWanted(QWidget* owner);
     // The pattern window pages to the page holding `offset` if it is not shown, without
     // coming to the front (the inspector's keys moved the focus off the page).
     void FocusPageWanted(std::int64_t offset);

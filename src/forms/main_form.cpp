@@ -180,6 +180,7 @@ MainForm BuildMainForm(QWidget* form) {
     f.mnuInspector = MenuItem(f.PaintBox, "mnuInspector", QStringLiteral("Byte inspector..."));
     f.mnuSignatures = MenuItem(f.PaintBox, "mnuSignatures", QStringLiteral("Signatures..."));
     f.mnuFileMap = MenuItem(f.PaintBox, "mnuFileMap", QStringLiteral("File map..."));
+    f.mnuPairs = MenuItem(f.PaintBox, "mnuPairs", QStringLiteral("Byte pairs..."));
     f.PaintBox->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     QWidget* const tabOrder[] = {f.btnOpen, f.btnAna,  f.btnExit, f.btnPattern, f.btnAbout,

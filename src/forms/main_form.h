@@ -57,6 +57,7 @@ struct MainForm {
     QAction* mnuInspector = nullptr;       // beyond the designed menu
     QAction* mnuSignatures = nullptr;      // beyond the designed menu
     QAction* mnuFileMap = nullptr;         // beyond the designed menu
+    QAction* mnuPairs = nullptr;           // beyond the designed menu
 };
 
 // Designed client size of the main window.

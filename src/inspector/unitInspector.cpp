@@ -415,6 +415,8 @@ void TfrmInspector::ContextMenu(QPoint at) {
         })->setEnabled(file);
     menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
         ->setEnabled(file);
+    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
+        ->setEnabled(file);
     menu.exec(dump->mapToGlobal(at));
 }
 

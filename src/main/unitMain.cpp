@@ -77,6 +77,7 @@ void TfrmMain::ConnectHandlers() {
     connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
     connect(mnuSignatures, &QAction::triggered, this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); });
     connect(mnuFileMap, &QAction::triggered, this, [this] { emit ViewRequests::Shared().MapWanted(this); });
+    connect(mnuPairs, &QAction::triggered, this, [this] { emit ViewRequests::Shared().PairsWanted(this); });
     // The unused Ctrl+I opens it too, as in the pattern window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
         if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
@@ -263,6 +264,7 @@ void TfrmMain::UpdateGraphMenu() {
     mnuInspector->setEnabled(!CurrentFile.empty());
     mnuSignatures->setEnabled(!CurrentFile.empty());
     mnuFileMap->setEnabled(!CurrentFile.empty());
+    mnuPairs->setEnabled(!CurrentFile.empty());
 }
 
 void TfrmMain::PaintBoxPaint(QPainter& painter) {

@@ -21,7 +21,10 @@ void PageLinks::Discarded() {
     TellNoPage();
 }
 
-void PageLinks::TakeOutline() { outlinedOffset = std::exchange(pendingOutline, std::nullopt); }
+void PageLinks::TakeOutline() {
+    outlinedOffset = std::exchange(pendingOutline, std::nullopt);
+    outlinedCells = pendingCells;
+}
 
 std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset) {
     const std::int64_t index = offset - pageStart;
@@ -35,17 +38,30 @@ std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64
     return cell.adjusted(-pad, -pad, pad - 1, pad - 1);
 }
 
-// A ring of magenta, a colour no palette or scale has, edged in black, around the cell: it
+std::vector<QRect> PageLinks::OutlineRings(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset,
+                                           std::int64_t cells) {
+    std::vector<QRect> rings;
+    // A handful at most is asked for; more would only be a box around a selection.
+    for (std::int64_t at = offset; at < offset + std::clamp<std::int64_t>(cells, 1, 16); ++at) {
+        const std::optional<QRect> ring = OutlineRing(layout, pageStart, at);
+        if (!ring) continue;
+        if (!rings.empty() && rings.back().top() == ring->top()) rings.back() = rings.back().united(*ring);
+        else rings.push_back(*ring);
+    }
+    return rings;
+}
+
+// A ring of magenta, a colour no palette or scale has, edged in black, around the cells: it
 // stays on the screen only (a saved page is the cells alone) and goes with the next build.
 void PageLinks::DrawOutline(QPainter& painter, const PageLayout& layout, std::int64_t pageStart) const {
     if (!outlinedOffset || !drawnChoice) return;
-    const std::optional<QRect> ring = OutlineRing(layout, pageStart, *outlinedOffset);
-    if (!ring) return;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(ring->adjusted(-1, -1, 1, 1));
-    painter.setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));
-    painter.drawRect(ring->adjusted(1, 1, 0, 0));
+    for (const QRect& ring : OutlineRings(layout, pageStart, *outlinedOffset, outlinedCells)) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(ring.adjusted(-1, -1, 1, 1));
+        painter.setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));
+        painter.drawRect(ring.adjusted(1, 1, 0, 0));
+    }
 }
 
 bool PageLinks::PointedInGraph(int value, std::uint64_t choice) {

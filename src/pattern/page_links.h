@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -26,16 +27,25 @@ public:
     // A page of the `choice`-th choice is drawn.
     [[nodiscard]] bool ShowsChoice(std::uint64_t choice) const { return drawnChoice == choice; }
 
-    // The cell to outline once the build under way has ended; at its end the build takes it
-    // (nothing, when none was asked for), and the next build drops it.
-    void AskOutline(std::int64_t offset) { pendingOutline = offset; }
+    // The cell to outline (and the `cells` - 1 after it: a byte pair) once the build under way
+    // has ended; at its end the build takes it (nothing, when none was asked for), and the
+    // next build drops it.
+    void AskOutline(std::int64_t offset, std::int64_t cells = 1) {
+        pendingOutline = offset;
+        pendingCells = cells;
+    }
     void TakeOutline();
     void DropOutline() { outlinedOffset.reset(); }
     [[nodiscard]] std::optional<std::int64_t> Outlined() const { return outlinedOffset; }
+    [[nodiscard]] std::int64_t OutlinedCells() const { return outlinedCells; }
     // Where the ring around the cell of `offset` goes on a page laid out as `layout` from
     // `pageStart`; nothing when the cell is not on it.
     [[nodiscard]] static std::optional<QRect> OutlineRing(const PageLayout& layout, std::int64_t pageStart,
                                                           std::int64_t offset);
+    // The rings around `cells` cells from `offset`: one around the cells of each row, those
+    // not on the page left out.
+    [[nodiscard]] static std::vector<QRect> OutlineRings(const PageLayout& layout, std::int64_t pageStart,
+                                                         std::int64_t offset, std::int64_t cells);
     void DrawOutline(QPainter& painter, const PageLayout& layout, std::int64_t pageStart) const;
 
     // The graph points at `value` (-1: it left): whether the cells to dim have changed.
@@ -54,6 +64,8 @@ private:
     std::optional<std::uint64_t> drawnChoice;  // the choice of the page drawn; none while none is
     std::optional<std::int64_t> pendingOutline;
     std::optional<std::int64_t> outlinedOffset;
+    std::int64_t pendingCells = 1;
+    std::int64_t outlinedCells = 1;
     std::optional<std::uint8_t> dimValue;  // the value the graph points at, while it does
     int pointedValue = -1;                 // the value of the cell under the pointer, as told
 };

@@ -37,6 +37,9 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     onKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
         if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().MapWanted(window);
     });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+        if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().PairsWanted(window);
+    });
     onKey(QKeySequence(Qt::Key_Escape), [] {
         Document::Shared().Unpin();
         Document::Shared().Select({});
@@ -50,6 +53,8 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     actSignatures = menu->addAction(QStringLiteral("Signatures..."), this,
                                     [this] { emit ViewRequests::Shared().SignaturesWanted(window); });
     actMap = menu->addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(window); });
+    actPairs = menu->addAction(QStringLiteral("Byte pairs..."), this,
+                               [this] { emit ViewRequests::Shared().PairsWanted(window); });
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
@@ -78,6 +83,7 @@ void PaneMarks::UpdateMenu() {
     actFind->setEnabled(file);
     actSignatures->setEnabled(file);
     actMap->setEnabled(file);
+    actPairs->setEnabled(file);
     for (QAction* item : selectionItems) item->setEnabled(selected);
     actSelectPage->setEnabled(page().has_value());
     actSelectAll->setEnabled(file);

@@ -5,8 +5,8 @@
 // the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
 // a click without drag clears. And it gives the window its keys and menu items for the
-// inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit), the selection and
-// the file map.
+// inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit), the selection, the
+// file map and the byte pairs.
 
 #include "core/byte_range.h"
 #include "pattern/page_geometry.h"
@@ -76,6 +76,7 @@ private:
     QAction* actFind = nullptr;
     QAction* actSignatures = nullptr;
     QAction* actMap = nullptr;
+    QAction* actPairs = nullptr;
     std::vector<QAction*> selectionItems;  // enabled while there is a selection
     QAction* actSelectPage = nullptr;
     QAction* actSelectAll = nullptr;

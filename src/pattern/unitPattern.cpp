@@ -164,8 +164,8 @@ void TfrmPattern::ConnectHandlers() {
     connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
     connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
     connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
-    connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this,
-            [this](std::int64_t offset) { ShowOffset(offset); });
+    connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this, [this](std::int64_t at) { ShowOffset(at); });
+    connect(&ViewRequests::Shared(), &ViewRequests::CellsWanted, this, &TfrmPattern::ShowOffset);
     connect(&ViewRequests::Shared(), &ViewRequests::PatternWanted, this, [this] {
         show();
         raise();
@@ -380,7 +380,7 @@ void TfrmPattern::TellPageShown() {
     links.Shown(PatternPage, std::min(PatternPage + cells, PatternSize), Document::Shared().Choice());
 }
 
-void TfrmPattern::ShowOffset(std::int64_t offset) {
+void TfrmPattern::ShowOffset(std::int64_t offset, std::int64_t cells) {
     if (BuildRunning() || CurrentFile.empty()) return;
     if (!isVisible()) show();
     raise();
@@ -389,7 +389,7 @@ void TfrmPattern::ShowOffset(std::int64_t offset) {
     // The paging step is known once a page of this file has been laid out.
     if (!PatternLoaded || !PatternDrawn) GoToPage(0);
     if (BuildRunning() || !PatternLoaded || offset < 0 || offset >= PatternSize) return;
-    links.AskOutline(offset);
+    links.AskOutline(offset, cells);
     GoToPage(Paging.Holding(offset));
 }
 

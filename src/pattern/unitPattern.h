@@ -58,8 +58,8 @@ public:
     [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return links.Outlined(); }
 
     // Shows the window (if hidden) and builds the page that holds `offset`, as Ctrl+G
-    // would, with that cell outlined.
-    void ShowOffset(std::int64_t offset);
+    // would, with that cell outlined, and the `cells` - 1 after it (a byte pair).
+    void ShowOffset(std::int64_t offset, std::int64_t cells = 1);
     // The read-out as it stands (CR LF lines), for tests.
     [[nodiscard]] const QString& HoverHint() const { return PaintBox1Hint; }
 

@@ -289,6 +289,8 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
     menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
+    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }
 

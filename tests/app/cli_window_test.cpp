@@ -1,14 +1,21 @@
 // The pattern window's pane, grabbed as the screen gets it, against --export-pattern of the
-// same file, page, cell size and palette: the two must agree pixel for pixel.
+// same file, page, cell size and palette: the two must agree pixel for pixel; and likewise
+// the byte-pairs window's grid against --export-digram.
 
 #include "cli/cli.h"
 #include "cli/cli_run.h"
+#include "document/document.h"
+#include "document/shared_state.h"
+#include "pairs/pairs_window.h"
 #include "pattern/pattern_window_fixture.h"
 #include "support/temp_files.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,3 +160,43 @@ TEST_F(PatternWindowAndExport, ByLocalEntropyTheReadOutHasASixthLine) {
 }
 
 }  // namespace
+
+// The byte-pairs window's grid, grabbed, against --export-digram of the same file at the
+// grid's size, on each scale and with exclusions.
+TEST(PairsWindowAndExport, TheExportIsTheGridPixelForPixel) {
+    ResetSharedState();
+    FixtureDir dir;
+    QByteArray bytes = Scrambled(40'000, 777);
+    bytes.append(QByteArray(5000, '\0'));
+    bytes.append("the quick brown fox jumps over the lazy dog\n");
+    const std::string path = dir.Write(QStringLiteral("mixed.bin"), bytes);
+    Document::Shared().Choose(path, bytes.size());
+    TfrmBytePairs frm;
+    frm.OpenOver(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm.Counted(); }, 5000));
+    auto* const grid = frm.findChild<QWidget*>(QStringLiteral("pbxPairs"));
+    const std::string size = std::to_string(grid->width()) + "x" + std::to_string(grid->height());
+    struct Case {
+        int scaleItem;
+        bool no00;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{0, false, {}}, {1, false, {"--scale", "linear"}}, {0, true, {"--exclude", "00"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        frm.findChild<QComboBox*>(QStringLiteral("cbxScale"))->setCurrentIndex(c.scaleItem);
+        frm.findChild<QCheckBox*>(QStringLiteral("cbxNo00"))->setChecked(c.no00);
+        const QImage shown = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::string out = dir.PathOf(QStringLiteral("pairs.png"));
+        std::vector<std::string> args = {"--export-digram", out, "--plot", size};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(path);
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, ExitSuccess) << run.err;
+        const QImage exported = QImage(QString::fromStdString(out), "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), exported.size());
+        const std::optional<QPoint> difference = FirstDifference(shown, exported);
+        EXPECT_FALSE(difference) << "differs at " << difference->x() << "," << difference->y();
+    }
+    ResetSharedState();
+}

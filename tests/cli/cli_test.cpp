@@ -48,7 +48,8 @@ TEST(CommandLine, VersionAndHelp) {
                                "--entropy", "--block", "--edges", "--export-entropy", "--plot", "--colour",
                                "--recursive", "--files-from", "--null", "--jobs", "--progress", "--no-progress",
                                "--range", "--find", "--find-text", "--find-utf16", "--ignore-case", "--hexdump",
-                               "--carve", "--signatures", "--yara", "--yara-timeout", "--carve-signatures"})
+                               "--carve", "--signatures", "--yara", "--yara-timeout", "--carve-signatures",
+                               "--digram", "--export-digram", "--scale"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -1,6 +1,7 @@
 // The graph's context menu (the counts to the clipboard, the picture to a PNG file) and
 // the command-line export held against the window: the same file gives the same pixels.
 
+#include "document/view_requests.h"
 #include "main/main_window_fixture.h"
 #include "profile/entropy_window.h"
 
@@ -113,11 +114,20 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList captions;
     for (const QAction* action : box->actions()) captions << action->text();
-    // The designed two items first; the entropy profile, the inspector and the signatures come after a separator.
+    // The designed two items first; the entropy profile, the inspector, the signatures, the file map
+    // and the byte pairs come after a separator.
     EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG..."), QString(),
                                      QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector..."),
-                                     QStringLiteral("Signatures...")}));
+                                     QStringLiteral("Signatures..."), QStringLiteral("File map..."),
+                                     QStringLiteral("Byte pairs...")}));
     EXPECT_TRUE(box->actions()[2]->isSeparator());
+    // The byte pairs float above the window whose menu asked.
+    QWidget* owner = nullptr;
+    const QMetaObject::Connection asked =
+        QObject::connect(&ViewRequests::Shared(), &ViewRequests::PairsWanted, [&](QWidget* w) { owner = w; });
+    Item(frm, "mnuPairs")->trigger();
+    QObject::disconnect(asked);
+    EXPECT_EQ(owner, &frm);
 }
 
 TEST_F(GraphMenu, TheEntropyProfileIsOfferedOnceAFileIsChosen) {

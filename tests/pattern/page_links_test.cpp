@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +91,31 @@ TEST(PageLinks, TheRingSurroundsTheCellOnThePage) {
     layout.cellSize = 1;
     layout.gridCols = 100;
     EXPECT_EQ(PageLinks::OutlineRing(layout, 0, 0), QRect(-5, -5, 10, 10)) << "a one-pixel cell: a dozen across";
+}
+
+// A byte pair: one ring round both cells on a row, one round each when the pair wraps to the
+// next row, only the cell on the page at its edges.
+TEST(PageLinks, ThePairsRingsFollowTheRows) {
+    PageLayout layout;
+    layout.cellSize = 20;
+    layout.gridCols = 10;
+    layout.gridRows = 5;
+    struct Case { std::int64_t offset; std::vector<QRect> rings; const char* why; };
+    const Case cases[] = {
+        {1013, {QRect(57, 17, 45, 25)}, "two cells of row 1: one ring round both"},
+        {1019, {QRect(177, 17, 25, 25), QRect(-3, 37, 25, 25)}, "the row's last cell and the next row's first"},
+        {1049, {QRect(177, 77, 25, 25)}, "the page's last cell: the second is on the next page"},
+        {999, {QRect(-3, -3, 25, 25)}, "the first cell on the page is the pair's second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(PageLinks::OutlineRings(layout, 1000, c.offset, 2), c.rings);
+    }
+    PageLinks links;
+    links.AskOutline(1013, 2);
+    links.TakeOutline();
+    EXPECT_EQ(links.Outlined(), 1013);
+    EXPECT_EQ(links.OutlinedCells(), 2);
 }
 
 }  // namespace
