@@ -78,11 +78,17 @@ TEST_F(InspectorWindow, BoxesTheFocusAndShowsItsValues) {
 
 TEST_F(InspectorWindow, AFileThatShrinksUnderAPinnedFocusIsToldNotShownAsZeros) {
     Document::Shared().SetFocus(900, true);
+    Document::Shared().Select({880, 920});
     ASSERT_TRUE(frm->ValuesText().contains(QStringLiteral("uint8")));
     QFile(QString::fromStdString(file)).resize(500);
     Document::Shared().SetFocus(901, true);
     EXPECT_TRUE(frm->ValuesText().contains(QStringLiteral("past its end"))) << frm->ValuesText().toStdString();
     EXPECT_EQ(Document::Shared().Focus(), 901);
+    // Nothing else changes: the selection, the pin, the file in work and its size as chosen.
+    EXPECT_EQ(Document::Shared().Selection(), (ByteRange{880, 920}));
+    EXPECT_TRUE(Document::Shared().FocusPinned());
+    EXPECT_EQ(Document::Shared().Path(), file);
+    EXPECT_EQ(Document::Shared().Size(), 1000);
 }
 
 TEST_F(InspectorWindow, ShiftArrowsExtendTheSelectionBothWaysAndTheCaptionTellsIt) {
