@@ -65,6 +65,11 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
         static int argc = 3;
         static char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
         static char* argv[] = {name, option, platform, nullptr};
+        // Qt takes the options it read out of argc and argv: a second plot in one process
+        // would start on the default platform, which needs a display.
+        argc = 3;
+        argv[1] = option;
+        argv[2] = platform;
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
