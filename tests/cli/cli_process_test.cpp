@@ -108,6 +108,40 @@ TEST(QuarvelProcess, ExitStatuses) {
     }
 }
 
+// --signatures and --yara as a process: statuses as --find's, a FIFO refused at once as a
+// file to scan or as a rule file, a rule file's error with its line.
+TEST(QuarvelProcess, SignaturesAndRulesStatuses) {
+    FixtureDir dir;
+    const QString fifo = dir.Folder() + QStringLiteral("/fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString data = QString::fromStdString(dir.Write("data", QByteArray(3000, 'x') + "secret" + QByteArray(100, 'x')));
+    const QString rule = QString::fromStdString(dir.Write("r.yar", "rule Secret { strings: $s = \"secret\" condition: $s }"));
+    const QString bad = QString::fromStdString(dir.Write("bad.yar", "rule Bad {\n condition: nothing_known\n}\n"));
+    struct Case {
+        QStringList args;
+        int status;
+        QByteArray out, err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--yara"), rule, data}, ExitSuccess,
+         "offset,type,size,confidence,description\n3000,yara:Secret,6,100,string $s\n", ""},
+        {{QStringLiteral("--signatures"), data}, 1, "offset,type,size,confidence,description\n", ""},
+        {{QStringLiteral("--signatures"), fifo}, 2, "offset,type,size,confidence,description\n",
+         "quarvel: " + QFile::encodeName(fifo) + ": is not a regular file\n"},
+        {{QStringLiteral("--yara"), fifo, data}, 2, "", "quarvel: " + QFile::encodeName(fifo) + ": is not a regular file\n"},
+        {{QStringLiteral("--yara"), rule, QStringLiteral("--yara"), bad, data}, 2, "",
+         "quarvel: " + QFile::encodeName(bad) + ":2: undefined identifier \"nothing_known\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Start(c.args);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 // Only the first argument decides what starts, unless an option of the command line comes
 // before "--"; the desktop program, with no display to open its window on, says so.
 TEST(QuarvelProcess, WhatStartsForAnArgumentList) {

@@ -226,12 +226,16 @@ TEST(EntropyWindow, SignatureMarksAreLabelledTicks) {
     EXPECT_NE(colourAt(png, top + 12), SignatureTick);  // inside: a short tick
     EXPECT_EQ(colourAt(rule, top + 12), RuleTick);
     EXPECT_NE(colourAt(geometry.XOfOffset(175000), top + 1), RuleTick);  // no size, no bar
-    // The labels: some pixels of the tick's colour right of it, where the plain plot had none.
+    // The labels: text of the tick's hue right of it (smoothed, so of its hue rather than its
+    // exact colour), where the plain plot had none.
     const auto labelled = [&](int x, const QColor& colour) {
         int count = 0;
         for (int dx = 3; dx < 30; ++dx)
-            for (int dy = 3; dy < 16; ++dy)
-                count += QColor(marked.pixel(x + dx, top + dy)) == colour && QColor(plain.pixel(x + dx, top + dy)) != colour;
+            for (int dy = 3; dy < 16; ++dy) {
+                const QColor now(marked.pixel(x + dx, top + dy));
+                count += now.hsvSaturation() > 60 && std::abs(now.hsvHue() - colour.hsvHue()) < 20 &&
+                         QColor(plain.pixel(x + dx, top + dy)) != now;
+            }
         return count;
     };
     EXPECT_GT(labelled(gzip, SignatureTick), 5);

@@ -8,14 +8,19 @@
 #include "document/shared_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
+#include "main/unitMain.h"
+#include "pattern/unitPattern.h"
 #include "support/answer_box.h"
 #include "support/temp_files.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -163,6 +168,34 @@ TEST_F(SignaturesWindow, EscapeCancelsAScan) {
     QTest::keyClick(frm.get(), Qt::Key_Escape);
     WaitUntilDone();
     EXPECT_EQ(frm->StatusText(), QStringLiteral("Scan cancelled."));
+}
+
+// "Signatures..." in the graph's and the pattern pane's menus opens the window over the
+// window asked from, scanning the file in work.
+TEST_F(SignaturesWindow, TheMenusOfTheWindowsOpenItOverThemselves) {
+    TfrmMain main(file);
+    TfrmPattern pattern;
+    // The windows go before the fixture's window, which must not go with them.
+    const auto release = qScopeGuard([this] { frm->setParent(nullptr); });
+    auto* const item = main.findChild<QAction*>(QStringLiteral("mnuSignatures"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    WaitUntilDone();
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(frm->parentWidget(), &main);
+    EXPECT_EQ(ViewOffsets(), (std::vector<std::int64_t>{1000, 9000}));
+
+    auto* const menu = pattern.findChild<QMenu*>(QStringLiteral("PaintBox1Menu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* signatures = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Signatures...")) signatures = action;
+    ASSERT_NE(signatures, nullptr);
+    signatures->trigger();
+    EXPECT_EQ(frm->parentWidget(), &pattern);
+    EXPECT_FALSE(frm->Running());  // the same file: its hits stay, not scanned again
+    EXPECT_EQ(frm->Table().Hits().size(), 2u);
 }
 
 }  // namespace
