@@ -6,11 +6,9 @@
 #include "document/view_requests.h"
 #include "core/file_access.h"
 #include "core/image_pixels.h"
-#include "core/png_file.h"
 #include "core/text_format.h"
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
-#include "forms/save_picture.h"
 #include "forms/screen_cursor.h"
 #include "pattern/cell_paint.h"
 #include "pattern/hint_text.h"
@@ -22,18 +20,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -157,15 +150,10 @@ void TfrmPattern::ConnectHandlers() {
     PaintBox1->onEnter = [this] { PaintBox1MouseEnter(); };
     PaintBox1->onLeave = [this] { PaintBox1MouseLeave(); };
     PaintBox2->onPaint = [this](QPainter& painter) { PaintBox2Paint(painter); };
-    connect(PaintBox1, &QWidget::customContextMenuRequested, this, [this](QPoint at) { PaintBox1ContextMenu(at); });
-    connect(actCopyOffset, &QAction::triggered, this, [this] { CopyOffsetClick(); });
-    connect(actSavePage, &QAction::triggered, this, [this] { SavePageClick(); });
-    connect(actColourValue, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Value); });
-    connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
-    connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
-    connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    ConnectMenu();
     connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this, [this](std::int64_t at) { ShowOffset(at); });
-    connect(&ViewRequests::Shared(), &ViewRequests::CellsWanted, this, &TfrmPattern::ShowOffset);
+    connect(&ViewRequests::Shared(), &ViewRequests::CellsWanted, this,
+            [this](std::int64_t start, std::int64_t end) { ShowOffset(start, end - start); });
     connect(&ViewRequests::Shared(), &ViewRequests::PatternWanted, this, [this] {
         show();
         raise();
@@ -185,6 +173,30 @@ void TfrmPattern::ConnectHandlers() {
     onKey(QKeySequence(Qt::Key_End), [this] { EndKeyPress(); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToOffsetKeyPress(); });
     ConnectMarks();
+}
+
+void TfrmPattern::ConnectMenu() {
+    PaneMenu::Hooks hooks;
+    // Asked for while a build processes its events, the menu could start work of its own
+    // under the build: it is refused until the build has ended.
+    hooks.busy = [this] { return BuildRunning(); };
+    hooks.followChoice = [this] { FollowFileChoice(); };
+    hooks.offsetAt = [this](QPoint position) -> std::optional<std::int64_t> {
+        const std::optional<ByteCell> under = ByteCellAt(position);
+        return under ? std::optional(under->cell.offset) : std::nullopt;
+    };
+    hooks.loaded = [this] { return PatternLoaded; };
+    hooks.picture = [this] { return PatternDrawn ? PatternBitmap : QImage(); };
+    hooks.pictureName = [this] {
+        return PathToText(FolderPart(PatternPath)) + PagePictureName(PatternFileName, PatternPage);
+    };
+    hooks.profileAvailable = [] { return !CurrentFile.empty() && frmEntropyProfile; };
+    hooks.colourBy = [this](CellColouring chosen) { ColourByClick(chosen); };
+    auto* const menu = paneMenu = new PaneMenu(this, PaintBox1,
+                                    {PaintBox1Menu, actCopyOffset, actSavePage, actColourValue, actColourClass,
+                                     actColourEntropy, actEntropyProfile},
+                                    std::move(hooks), chooseSaveFile);
+    connect(PaintBox1, &QWidget::customContextMenuRequested, menu, [menu](QPoint at) { menu->Popup(at); });
 }
 
 void TfrmPattern::ConnectMarks() {
@@ -287,7 +299,7 @@ void TfrmPattern::ShowNothing() {
     Paging = {};
     pageEntropy = {};
     levelsPage = -1;
-    menuOffset.reset();
+    paneMenu->Forget();  // a copy asked for later names no offset of the old file
     lblPage->setText(QString());
     SetPaintBox1Hint(QString(), false);
     PaintBox1ShowHint = true;  // as at creation: the next build's read-outs are shown
@@ -670,40 +682,4 @@ void TfrmPattern::PaintBox1MouseMove(QPoint position) {
     // Shown afresh at the pointer on every move: the one-pixel area makes Qt place it again.
     QToolTip::showText(PaintBox1->mapToGlobal(position), ForDisplay(PaintBox1Hint), PaintBox1,
                        QRect(position, QSize(1, 1)));
-}
-
-// ---- the pane's context menu ----
-
-void TfrmPattern::PaintBox1ContextMenu(QPoint position) {
-    // Asked for while a build processes its events, the menu could start work of its own
-    // under the build: it is refused until the build has ended.
-    if (BuildRunning()) return;
-    FollowFileChoice();
-    menuOffset.reset();
-    // The same cell, and the same conditions, as the read-out under the mouse.
-    if (const std::optional<ByteCell> under = ByteCellAt(position)) menuOffset = under->cell.offset;
-    actCopyOffset->setEnabled(menuOffset.has_value());
-    actSavePage->setEnabled(PatternDrawn && !PatternBitmap.isNull());
-    actEntropyProfile->setEnabled(!CurrentFile.empty() && frmEntropyProfile);
-    PaintBox1Menu->popup(PaintBox1->mapToGlobal(position));
-}
-
-void TfrmPattern::CopyOffsetClick() {
-    if (BuildRunning() || !PatternLoaded || !menuOffset) return;
-    QGuiApplication::clipboard()->setText(OffsetClipText(*menuOffset));
-}
-
-void TfrmPattern::SavePageClick() {
-    if (BuildRunning() || !PatternDrawn || PatternBitmap.isNull() || !chooseSaveFile) return;
-    const QImage page = PatternBitmap;  // the page shown when asked
-    SavePicture(this, chooseSaveFile,
-                {{QStringLiteral("Save page as PNG"),
-                  PathToText(FolderPart(PatternPath)) + PagePictureName(PatternFileName, PatternPage),
-                  QStringLiteral("PNG pictures (*.png);;All files (*)"), QStringLiteral("png")},
-                 [&page] { return page; },
-                 [](const QString& path, const QString& problem) {
-                     return SavePageError(QDir::toNativeSeparators(path), problem);
-                 },
-                 ErrorCaption,
-                 true});
 }

@@ -13,6 +13,7 @@
 #include "pattern/page_links.h"
 #include "pattern/page_loader.h"
 #include "pattern/pane_marks.h"
+#include "pattern/pane_menu.h"
 #include "pattern/pager.h"
 #include "pattern/palettes.h"
 
@@ -86,13 +87,10 @@ private:
     void PaintBox1MouseEnter();
     void PaintBox1MouseLeave();
 
-    // Keys of the whole window, whichever control has the focus; the pane's context menu.
+    // Keys of the whole window, whichever control has the focus.
     void HomeKeyPress();
     void EndKeyPress();
     void GoToOffsetKeyPress();
-    void PaintBox1ContextMenu(QPoint position);
-    void CopyOffsetClick();
-    void SavePageClick();
     // How cells are coloured: chosen in the pane's menu; the page drawn is redrawn at once.
     void ColourByClick(CellColouring chosen);
 
@@ -127,6 +125,9 @@ private:
 
     void ApplyLayout(QSize usable);
     void ConnectHandlers();
+    // The pane's context menu, told about the page drawn; made by ConnectHandlers.
+    void ConnectMenu();
+    PaneMenu* paneMenu = nullptr;
     void SetPaintBox1Hint(const QString& text, bool show);
     void ReleasePatternData();
     // Lets go of bytes loaded before a file was chosen in the main window, as hiding does.
@@ -188,9 +189,6 @@ private:
     PageLinks links;
     // Tells the other views which bytes the pane shows (none when nothing is drawn).
     void TellPageShown();
-
-    // The offset of the byte under the pointer when the pane's menu was opened, if any.
-    std::optional<std::int64_t> menuOffset;
 
     // The selection, focus ring and find hits over the pane, its mouse and the inspector's
     // keys and menu items; made by ConnectHandlers.
