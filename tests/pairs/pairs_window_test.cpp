@@ -49,7 +49,9 @@ protected:
         ResetSharedState();
         QLocale::setDefault(QLocale::c());
     }
-    void WaitForCount() const { ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->Counting() && frm->Counted(); }, 5000)); }
+    void WaitForCount() const {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->Counting() && frm->Counted(); }, 5000));
+    }
     QImage Grid() const { return grid->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The middle of a cell's block of pixels.
     QPoint CellCentre(int first, int second) const {
