@@ -288,7 +288,7 @@ void TfrmBytePairs::GridDoubleClick(QPoint at, QPoint global) {
         return;
     }
     Document::Shared().SetFocus(*hit.offset, true);
-    emit ViewRequests::Shared().CellsWanted(*hit.offset, *hit.offset + 2);
+    emit ViewRequests::Shared().CellsWanted(*hit.offset, 2);
 }
 
 void TfrmBytePairs::keyPressEvent(QKeyEvent* event) {

@@ -58,7 +58,7 @@ TEST_F(PatternLinks, CellsAskedForElsewhereAreRingedEachOnItsRow) {
     OpenPaged();
     Build();
     const std::int64_t start = PatternPage + 3 * std::int64_t{frm->Columns()} - 1;
-    AnswerBoxes([start] { emit ViewRequests::Shared().CellsWanted(start, start + 2); });
+    AnswerBoxes([start] { emit ViewRequests::Shared().CellsWanted(start, 2); });
     EXPECT_EQ(frm->OutlinedOffset(), start);
     const QImage shown = Picture();
     const auto magentaNear = [&](QPoint at) {
@@ -69,6 +69,7 @@ TEST_F(PatternLinks, CellsAskedForElsewhereAreRingedEachOnItsRow) {
     };
     EXPECT_TRUE(magentaNear({frm->Columns() - 1, 2})) << "the first cell, at the end of row 2";
     EXPECT_TRUE(magentaNear({0, 3})) << "the second, at the start of row 3";
+    EXPECT_FALSE(magentaNear({20, 3})) << "no third cell";
 }
 
 TEST_F(PatternLinks, CtrlGOutlinesTheCellOfTheOffset) {
