@@ -59,12 +59,14 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
     // Text in the picture needs Qt's fonts, and so an application; no display is opened.
     // Its chatter (such as the note that XDG_RUNTIME_DIR is not set on a server) is not
     // this run's business: standard error holds only the program's own lines.
+    // Made afresh for each application: Qt takes "-platform offscreen" out of them, so a
+    // second plot in the same process would otherwise look for a display.
+    int argc = 3;
+    char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
+    char* argv[] = {name, option, platform, nullptr};
     std::unique_ptr<QGuiApplication> app;
     QtMessageHandler previous = nullptr;
     if (!QGuiApplication::instance()) {
-        static int argc = 3;
-        static char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
