@@ -33,7 +33,8 @@ std::vector<std::uint8_t> TextLike(std::int64_t size) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(size) + 8);
     for (std::size_t i = 0; static_cast<std::int64_t>(bytes.size()) < size; ++i) {
-        for (const char* c = Words[random[i % random.size()] % std::size(Words)]; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
+        const char* const word = Words[random[i % random.size()] % std::size(Words)];
+        for (const char* c = word; *c; ++c) bytes.push_back(static_cast<std::uint8_t>(*c));
         bytes.push_back(random[i % random.size()] < 16 ? '\n' : ' ');
     }
     bytes.resize(static_cast<std::size_t>(size));

@@ -33,8 +33,8 @@ signals:
     void RangeProfileWanted(std::int64_t start, std::int64_t end);
     // Someone asks for the page that holds `offset`, with that cell outlined.
     void OffsetWanted(std::int64_t offset);
-    // The same for the cells [start, end) (a byte pair), each outlined.
-    void CellsWanted(std::int64_t start, std::int64_t end);
+    // The same with `cells` cells from `offset` outlined (2: a byte pair).
+    void CellsWanted(std::int64_t offset, std::int64_t cells);
     // The byte inspector, floating above `owner` (the window whose menu or key asked).
     void InspectorWanted(QWidget* owner);
     // The inspector with its find bar, above `owner`.

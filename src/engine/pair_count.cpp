@@ -79,7 +79,8 @@ void PairCounter::Fold() {
     for (int first = 0; first < 256; ++first)
         for (int second = 0; second < 256; ++second) {
             const std::size_t lane = LaneIndex(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second));
-            totals[static_cast<std::size_t>(first << 8 | second)] += std::int64_t{lanes[lane]} + lanes[lane + PairValues];
+            totals[static_cast<std::size_t>(first << 8 | second)] +=
+                std::int64_t{lanes[lane]} + lanes[lane + PairValues];
         }
     for (std::size_t value = 0; value < runs.size(); ++value)
         totals[value << 8 | value] += static_cast<std::int64_t>(runs[value]);

@@ -9,7 +9,8 @@ QString Hex(int value) { return HexUpper(static_cast<std::uint64_t>(value), 2) +
 
 QString Quoted(int value) {
     const std::string shown = ByteCharText(static_cast<std::uint8_t>(value));
-    return QLatin1Char('\'') + (shown.empty() ? QStringLiteral(" ") : QString::fromStdString(shown)) + QLatin1Char('\'');
+    const QString character = shown.empty() ? QStringLiteral(" ") : QString::fromStdString(shown);
+    return QLatin1Char('\'') + character + QLatin1Char('\'');
 }
 
 QString Share(std::int64_t count, std::int64_t pairs) {

@@ -106,12 +106,12 @@ void TfrmBytePairs::BuildControls() {
         if (event->button() == Qt::LeftButton)
             GridDoubleClick(event->position().toPoint(), event->globalPosition().toPoint());
     };
-    connect(cbxSource, &QComboBox::currentIndexChanged, this, [this] { Recount(false); });
+    connect(cbxSource, &QComboBox::currentIndexChanged, this, [this] { Recount(); });
     connect(cbxScale, &QComboBox::currentIndexChanged, this, [this] { DrawGrid(); });
     for (QCheckBox* box : {cbxNo00, cbxNo01, cbxNo80, cbxNoFF})
         connect(box, &QCheckBox::toggled, this, [this] { DrawGrid(); });
     selectionWait.setSingleShot(true);
-    connect(&selectionWait, &QTimer::timeout, this, [this] { Recount(false); });
+    connect(&selectionWait, &QTimer::timeout, this, [this] { Recount(); });
 }
 
 void TfrmBytePairs::ConnectViews() {
@@ -121,7 +121,7 @@ void TfrmBytePairs::ConnectViews() {
         if (ChosenSource() == Source::Selection && isVisible()) selectionWait.start(SelectionRestMs);
     });
     connect(&events, &ViewEvents::PageShown, this, [this] {
-        if (ChosenSource() == Source::Page && isVisible()) Recount(false);
+        if (ChosenSource() == Source::Page && isVisible()) Recount();
     });
     connect(&ViewRequests::Shared(), &ViewRequests::PairsWanted, this, [this](QWidget* owner) { OpenOver(owner); });
 }
@@ -139,7 +139,7 @@ void TfrmBytePairs::OpenOver(QWidget* owner) {
     raise();
     activateWindow();
     setFocus();
-    Recount(false);
+    Recount();
 }
 
 TfrmBytePairs::Source TfrmBytePairs::ChosenSource() const { return static_cast<Source>(cbxSource->currentIndex()); }
@@ -168,16 +168,16 @@ void TfrmBytePairs::FileChosen() {
     counted = false;
     UpdateCaption();
     DrawGrid();
-    if (isVisible()) Recount(false);
+    if (isVisible()) Recount();
     else ShowSummary();
 }
 
-void TfrmBytePairs::Recount(bool always) {
+void TfrmBytePairs::Recount() {
     const std::string& path = Document::Shared().Path();
     const ByteRange range = ChosenRange();
     const std::uint64_t choice = Document::Shared().Choice();
-    if (!always && counted && countedChoice == choice && countedRange == range) return ShowSummary();
-    if (!always && runner.Running() && countingRange == range) return;
+    if (counted && countedChoice == choice && countedRange == range) return ShowSummary();
+    if (runner.Running() && countingRange == range) return;
     runner.Stop();
     counted = false;
     counts.clear();
@@ -288,7 +288,7 @@ void TfrmBytePairs::GridDoubleClick(QPoint at, QPoint global) {
         return;
     }
     Document::Shared().SetFocus(*hit.offset, true);
-    emit ViewRequests::Shared().CellsWanted(*hit.offset, *hit.offset + 2);
+    emit ViewRequests::Shared().CellsWanted(*hit.offset, 2);
 }
 
 void TfrmBytePairs::keyPressEvent(QKeyEvent* event) {

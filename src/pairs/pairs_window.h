@@ -53,8 +53,8 @@ private:
     // The bytes chosen, or nothing to count (no selection, no page on screen).
     [[nodiscard]] ByteRange ChosenRange() const;
     void FileChosen();
-    // Counts the chosen bytes again when they are not the ones counted (or `always`).
-    void Recount(bool always);
+    // Counts the chosen bytes unless they are the ones counted or being counted.
+    void Recount();
     void CountEnded();
     void ShowProgress(JobProgress progress);
     void ShowSummary();

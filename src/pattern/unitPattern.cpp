@@ -152,8 +152,7 @@ void TfrmPattern::ConnectHandlers() {
     PaintBox2->onPaint = [this](QPainter& painter) { PaintBox2Paint(painter); };
     ConnectMenu();
     connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this, [this](std::int64_t at) { ShowOffset(at); });
-    connect(&ViewRequests::Shared(), &ViewRequests::CellsWanted, this,
-            [this](std::int64_t start, std::int64_t end) { ShowOffset(start, end - start); });
+    connect(&ViewRequests::Shared(), &ViewRequests::CellsWanted, this, &TfrmPattern::ShowOffset);
     connect(&ViewRequests::Shared(), &ViewRequests::PatternWanted, this, [this] {
         show();
         raise();

@@ -49,7 +49,9 @@ protected:
         ResetSharedState();
         QLocale::setDefault(QLocale::c());
     }
-    void WaitForCount() const { ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->Counting() && frm->Counted(); }, 5000)); }
+    void WaitForCount() const {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frm->Counting() && frm->Counted(); }, 5000));
+    }
     QImage Grid() const { return grid->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The middle of a cell's block of pixels.
     QPoint CellCentre(int first, int second) const {
@@ -156,10 +158,10 @@ TEST_F(PairsWindow, DoubleClickAsksForTheNextOccurrenceFromTheFocus) {
     std::vector<std::pair<std::int64_t, std::int64_t>> asked;
     const QMetaObject::Connection listening = QObject::connect(
         &ViewRequests::Shared(), &ViewRequests::CellsWanted,
-        [&](std::int64_t start, std::int64_t end) { asked.emplace_back(start, end); });
+        [&](std::int64_t offset, std::int64_t cells) { asked.emplace_back(offset, cells); });
     for (int click = 0; click < 3; ++click) QTest::mouseDClick(grid, Qt::LeftButton, {}, CellCentre(0x4D, 0x5A));
     QObject::disconnect(listening);
-    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{100, 102}, {102, 104}, {100, 102}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{100, 2}, {102, 2}, {100, 2}};
     EXPECT_EQ(asked, expected) << "from the focus on, wrapping at the end";
     EXPECT_EQ(Document::Shared().Focus(), 100);
 }

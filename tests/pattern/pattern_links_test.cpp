@@ -52,6 +52,26 @@ TEST_F(PatternLinks, AnOffsetAskedForElsewhereShowsItsPageWithTheCellOutlined) {
     EXPECT_FALSE(magentaLeftOf(Picture()));
 }
 
+// A byte pair asked for by the byte-pairs window: both cells ringed, here the last of a row
+// and the first of the next.
+TEST_F(PatternLinks, CellsAskedForElsewhereAreRingedEachOnItsRow) {
+    OpenPaged();
+    Build();
+    const std::int64_t start = PatternPage + 3 * std::int64_t{frm->Columns()} - 1;
+    AnswerBoxes([start] { emit ViewRequests::Shared().CellsWanted(start, 2); });
+    EXPECT_EQ(frm->OutlinedOffset(), start);
+    const QImage shown = Picture();
+    const auto magentaNear = [&](QPoint at) {
+        for (int y = std::max(0, at.y() - 8); y <= at.y() + 8 && y < shown.height(); ++y)
+            for (int x = std::max(0, at.x() - 8); x <= at.x() + 8 && x < shown.width(); ++x)
+                if (shown.pixel(x, y) == Magenta) return true;
+        return false;
+    };
+    EXPECT_TRUE(magentaNear({frm->Columns() - 1, 2})) << "the first cell, at the end of row 2";
+    EXPECT_TRUE(magentaNear({0, 3})) << "the second, at the start of row 3";
+    EXPECT_FALSE(magentaNear({20, 3})) << "no third cell";
+}
+
 TEST_F(PatternLinks, CtrlGOutlinesTheCellOfTheOffset) {
     OpenPaged();
     Build();
