@@ -11,6 +11,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -21,6 +23,21 @@ std::int64_t Scaled(std::int64_t step, std::int64_t length, std::int64_t steps) 
 }
 
 std::uint32_t Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
+
+// The level of `bits` on the local-entropy scale of a unit, as EntropyLevel gives it, whose
+// top it works out per call above 256 bytes: too slow for every pixel, so kept here per unit size.
+std::uint8_t UnitLevel(double bits, std::int64_t unitBytes) {
+    static const auto tops = [] {
+        std::array<double, 5> t{};
+        for (int k = 0; k < 5; ++k) t[k] = RandomBlockEntropy(MinEntropyUnit << k);
+        return t;
+    }();
+    const int k = std::countr_zero(static_cast<std::uint64_t>(unitBytes)) - std::countr_zero(static_cast<std::uint64_t>(MinEntropyUnit));
+    if (k < 0 || k >= 5 || (unitBytes & (unitBytes - 1)) != 0) return EntropyLevel(bits, unitBytes);
+    if (!(bits > 0.0)) return 0;
+    const double level = bits * 255.0 / tops[static_cast<std::size_t>(k)] + 0.5;
+    return level >= 255.0 ? 255 : static_cast<std::uint8_t>(level);
+}
 
 // Reads a range front to back, a window of whole units at a time, and gives each unit's bits.
 class UnitWindow {
@@ -97,7 +114,7 @@ std::uint32_t MapPixel(const RangeSummary& summary, MapColouring colouring, std:
     const std::int64_t bytes = summary.Bytes();
     if (bytes <= 0) return MapPendingPixel;
     switch (colouring) {
-    case MapColouring::Entropy: return ToRgb32(EntropyScale()[EntropyLevel(summary.MeanBits(), unitBytes)]);
+    case MapColouring::Entropy: return ToRgb32(EntropyScale()[UnitLevel(summary.MeanBits(), unitBytes)]);
     case MapColouring::MostFrequent: {
         ByteClass most = LegendClasses[0];
         for (const ByteClass c : LegendClasses)

@@ -73,11 +73,18 @@ const std::array<std::uint8_t, 256>& ClassIndexTable() {
 
 UnitCounter::UnitCounter(std::int64_t unitBytes)
     : unit(std::clamp(unitBytes, MinEntropyUnit, MaxEntropyUnit)),
-      nLog2N(static_cast<std::size_t>(unit) + 1),
-      scaleOf(static_cast<std::size_t>(unit) + 1, 1.0) {
+      nLog2N(static_cast<std::size_t>(unit) + 1) {
     for (std::int64_t n = 0; n <= unit; ++n) nLog2N[static_cast<std::size_t>(n)] = NLog2N(n);
-    const double top = RandomBlockEntropy(unit);
-    for (std::int64_t n = 2; n < unit; ++n) scaleOf[static_cast<std::size_t>(n)] = top / RandomBlockEntropy(n);
+}
+
+double UnitCounter::ScaleOf(std::int64_t length) {
+    if (length >= unit || length < 2) return 1.0;
+    // Only a file's last unit is short: worked out once, as RandomBlockEntropy is slow.
+    if (length != shortLength) {
+        shortLength = length;
+        shortScale = RandomBlockEntropy(unit) / RandomBlockEntropy(length);
+    }
+    return shortScale;
 }
 
 std::uint64_t UnitCounter::Bits(std::span<const std::uint8_t> bytes, std::int64_t* classes) {
@@ -128,7 +135,7 @@ std::uint64_t UnitCounter::Bits(std::span<const std::uint8_t> bytes, std::int64_
         classes[static_cast<int>(ByteClass::Control)] += control;
         classes[static_cast<int>(ByteClass::High)] += n - counts[0x00] - counts[0xFF] - text - control;
     }
-    const double bits = std::min(8.0, EntropyFromSum(sum, n) * scaleOf[static_cast<std::size_t>(n)]);
+    const double bits = std::min(8.0, EntropyFromSum(sum, n) * ScaleOf(n));
     return static_cast<std::uint64_t>(std::llround(bits * EntropyFixedOne));
 }
 

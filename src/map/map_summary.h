@@ -60,9 +60,13 @@ public:
     [[nodiscard]] std::int64_t UnitBytes() const { return unit; }
 
 private:
+    // RandomBlockEntropy(unit) / RandomBlockEntropy(length): a short unit's bits to the scale of a whole one.
+    [[nodiscard]] double ScaleOf(std::int64_t length);
+
     std::int64_t unit;
     std::vector<double> nLog2N;  // up to the unit size
-    std::vector<double> scaleOf; // by a unit's length: RandomBlockEntropy(unit) / RandomBlockEntropy(length)
+    std::int64_t shortLength = 0;
+    double shortScale = 1.0;
     alignas(64) std::uint16_t lanes[4][256] = {};
 };
 
