@@ -2,11 +2,9 @@
 
 #include <QGuiApplication>
 
-PictureFonts::PictureFonts() {
+// Qt takes the arguments it knows out of argv, so each application gets them afresh.
+PictureFonts::PictureFonts() : argv{name, option, platform, nullptr} {
     if (QGuiApplication::instance()) return;
-    static int argc = 3;
-    static char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
     previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     app = std::make_unique<QGuiApplication>(argc, argv);
 }
