@@ -181,9 +181,39 @@ void PaintMap(const MapSummary& summary, const MapView& view, const std::vector<
     }
     const std::int64_t readable = summary.Readable();
     SummaryCursor cursor(summary, range.start);
+    // The steps' ends as StepBytes gives them, by adding up quotient and remainder: no
+    // division per pixel (here each step has at least one byte, the range being no shorter).
+    const std::int64_t length = range.Length();
+    const std::int64_t quotient = length / steps, remainder = length % steps;
+    const std::int64_t leafBytes = summary.LeafBytes();
+    std::int64_t end = range.start, carried = 0;
+    std::int64_t leafShown = -1;  // the leaf whose colour `leafColour` is
+    std::uint32_t leafColour = 0;
     for (std::int64_t step = 0; step < steps; ++step) {
-        const ByteRange bytes = StepBytes(range, step, steps);
-        put(step, bytes.end <= readable ? MapPixel(cursor.To(bytes.end), view.colouring, unit) : MapPendingPixel);
+        const std::int64_t start = end;
+        end += quotient;
+        carried += remainder;
+        if (carried >= steps) {
+            carried -= steps;
+            ++end;
+        }
+        if (end > readable) {
+            put(step, MapPendingPixel);
+            continue;
+        }
+        // A pixel inside one leaf is what the summary knows of that leaf: its colour, made
+        // once for all the pixels in it.
+        const std::int64_t leaf = start / leafBytes;
+        if ((end - 1) / leafBytes == leaf) {
+            if (leaf != leafShown) {
+                leafColour = MapPixel(summary.LeafSum(leaf), view.colouring, unit);
+                leafShown = leaf;
+            }
+            cursor.Skip(end);
+            put(step, leafColour);
+            continue;
+        }
+        put(step, MapPixel(cursor.To(end), view.colouring, unit));
     }
 }
 
@@ -235,8 +265,10 @@ RangeSummary StepSummary(const MapSummary& summary, const MapView& view, std::in
     const ByteRange bytes = StepBytes(range, step, view.Steps());
     if (bytes.Empty()) return {};
     if (!MapReadsBytes(summary, range, view.Steps())) {
-        // As the sweep made it: the cursor's share of a cut leaf starts from the step's start.
+        // As the sweep made it: a step inside one leaf is the leaf, another the leaves' shares.
         if (bytes.end > summary.Readable()) return {};
+        const std::int64_t leaf = bytes.start / summary.LeafBytes();
+        if ((bytes.end - 1) / summary.LeafBytes() == leaf) return summary.LeafSum(leaf);
         SummaryCursor cursor(summary, bytes.start);
         return cursor.To(bytes.end);
     }

@@ -141,11 +141,14 @@ public:
     SummaryCursor(const MapSummary& summary, std::int64_t start);
     // The sum of [where the last range ended, end); end is cut to summary.Readable().
     [[nodiscard]] RangeSummary To(std::int64_t end);
+    // Moves on to `end` without summing (the map takes a pixel inside one leaf from the leaf).
+    void Skip(std::int64_t end);
 
 private:
     const MapSummary& summary;
     std::int64_t at;
     RangeSummary before;  // the share of the leaf holding `at` that lies before it
+    bool beforeKnown = false;
 };
 
 // A pass's shared state with whoever waits for it.

@@ -6,12 +6,14 @@
 
 #include "cli/cli.h"
 #include "cli/cli_run.h"
+#include "document/view_requests.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -113,10 +115,27 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList captions;
     for (const QAction* action : box->actions()) captions << action->text();
-    // The designed two items first; the entropy profile and the inspector come after a separator.
+    // The designed two items first; the entropy profile, the inspector and the map come after a separator.
     EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG..."), QString(),
-                                     QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector...")}));
+                                     QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector..."),
+                                     QStringLiteral("File map...")}));
     EXPECT_TRUE(box->actions()[2]->isSeparator());
+}
+
+TEST_F(GraphMenu, TheFileMapIsAskedForAboveTheMainWindow) {
+    const std::string counted = files.Write("counted", MixedBytes());
+    ResetSharedState();
+    {
+        TfrmMain none("");
+        EXPECT_FALSE(Item(none, "mnuFileMap")->isEnabled());
+    }
+    TfrmMain frm(counted);
+    QSignalSpy asked(&ViewRequests::Shared(), &ViewRequests::MapWanted);
+    QAction* const item = Item(frm, "mnuFileMap");
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.front().front().value<QWidget*>(), &frm);
 }
 
 TEST_F(GraphMenu, TheEntropyProfileIsOfferedOnceAFileIsChosen) {
