@@ -31,6 +31,19 @@ const QColor PageOutline(0xE0, 0x10, 0x10);
 
 QString Hex(std::int64_t offset) { return HexUpper(static_cast<std::uint64_t>(offset), 1) + QLatin1Char('h'); }
 
+// The steps that show any of `bytes`: from the first step showing its first byte to the last
+// showing its last (with fewer bytes than steps, a byte shows on several).
+struct StepSpan {
+    std::int64_t first = 0, last = -1;
+};
+StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
+    const ByteRange in{std::max(bytes.start, shown.start), std::min(bytes.end, shown.end)};
+    if (in.Empty() || steps <= 0) return {};
+    const std::int64_t first = in.start > shown.start ? StepOf(shown, in.start - 1, steps) + 1 : 0;
+    const std::int64_t start = StepOf(shown, in.start, steps);
+    return {std::min(first, start), StepOf(shown, in.end - 1, steps)};
+}
+
 }  // namespace
 
 TfrmFileMap::TfrmFileMap() : QWidget(nullptr, Qt::Tool) {
@@ -94,7 +107,6 @@ void TfrmFileMap::ConnectViews() {
     connect(&events, &ViewEvents::PageShown, this, remark);
     connect(&events, &ViewEvents::SelectionChanged, this, remark);
     connect(&events, &ViewEvents::HitsMarked, this, remark);
-    // Signature hits, when the document tells them, are marked in MakeMarks beside the find hits.
 }
 
 void TfrmFileMap::OpenOver(QWidget* owner) {
@@ -236,6 +248,7 @@ void TfrmFileMap::MakeMarks() {
         MarkSteps(marks, Document::Shared().Selection(), SelectionTint);
         const ViewEvents& events = ViewEvents::Shared();
         for (const std::int64_t hit : events.Hits()) MarkSteps(marks, {hit, hit + std::max<std::int64_t>(events.HitLength(), 1)}, HitMark);
+        // Signature hits go here too, once the document holds them: MarkSteps over each, in a colour of their own.
     }
     if (dragFrom && dragTo >= 0) {
         const std::int64_t steps = view.Steps();
@@ -244,21 +257,6 @@ void TfrmFileMap::MakeMarks() {
         MarkSteps(marks, {from.start, to.end}, DragTint);
     }
 }
-
-// The steps that show any of `bytes`: from the first step showing its first byte to the last
-// showing its last.
-namespace {
-struct StepSpan {
-    std::int64_t first = 0, last = -1;
-};
-StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
-    const ByteRange in{std::max(bytes.start, shown.start), std::min(bytes.end, shown.end)};
-    if (in.Empty() || steps <= 0) return {};
-    const std::int64_t first = in.start > shown.start ? StepOf(shown, in.start - 1, steps) + 1 : 0;
-    const std::int64_t start = StepOf(shown, in.start, steps);
-    return {std::min(first, start), StepOf(shown, in.end - 1, steps)};
-}
-}  // namespace
 
 void TfrmFileMap::MarkSteps(QImage& image, ByteRange bytes, std::uint32_t colour) const {
     const StepSpan span = StepsOf(view.range, bytes, view.Steps());
