@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSignalSpy>
 
 #include <optional>
 
@@ -130,12 +129,12 @@ TEST_F(GraphMenu, TheFileMapIsAskedForAboveTheMainWindow) {
         EXPECT_FALSE(Item(none, "mnuFileMap")->isEnabled());
     }
     TfrmMain frm(counted);
-    QSignalSpy asked(&ViewRequests::Shared(), &ViewRequests::MapWanted);
+    std::vector<QWidget*> owners;
+    QObject::connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, &frm, [&](QWidget* owner) { owners.push_back(owner); });
     QAction* const item = Item(frm, "mnuFileMap");
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked.front().front().value<QWidget*>(), &frm);
+    EXPECT_EQ(owners, std::vector<QWidget*>{&frm});
 }
 
 TEST_F(GraphMenu, TheEntropyProfileIsOfferedOnceAFileIsChosen) {
