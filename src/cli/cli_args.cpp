@@ -337,7 +337,8 @@ private:
         if (o.entropy && seenExclude) return Fail("--exclude does not apply to --entropy");
         if (o.edges && !o.entropy) return Fail("--edges only applies to --entropy");
         if (seenBlock && !o.entropy && !plot) return Fail("--block only applies to --entropy and --export-entropy");
-        if (seenPlot && !plot && !map) return Fail("--plot only applies to --export-entropy, --export-map and --export-digram");
+        if (seenPlot && !plot && !map)
+            return Fail("--plot only applies to --export-entropy, --export-map and --export-digram");
         if ((histogram || pattern || plot || map) && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("the --export-... options take exactly one FILE");
         if (CheckStandardStreams()) return;
@@ -437,7 +438,7 @@ private:
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
         if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
         if (seenBlock || o.edges) return Fail("--block and --edges only apply to --entropy");
-        if (!picture && seenPlot) return Fail("--plot only applies to --export-entropy and --export-digram");
+        if (!picture && seenPlot) return Fail("--plot only applies to --export-entropy, --export-map and --export-digram");
         if (!picture && seenScale) return Fail("--scale only applies to --export-digram");
         if (picture && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("--export-digram takes exactly one FILE");

@@ -18,6 +18,10 @@ public:
     PictureFonts& operator=(const PictureFonts&) = delete;
 
 private:
+    // The arguments live as long as the application, as Qt asks.
+    int argc = 3;
+    char name[8] = "quarvel", option[10] = "-platform", platform[10] = "offscreen";
+    char* argv[4];
     std::unique_ptr<QGuiApplication> app;
     QtMessageHandler previous = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -21,6 +23,21 @@ std::int64_t Scaled(std::int64_t step, std::int64_t length, std::int64_t steps) 
 }
 
 std::uint32_t Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
+
+// The level of `bits` on the local-entropy scale of a unit, as EntropyLevel gives it, whose
+// top it works out per call above 256 bytes: too slow for every pixel, so kept here per unit size.
+std::uint8_t UnitLevel(double bits, std::int64_t unitBytes) {
+    static const auto tops = [] {
+        std::array<double, 5> t{};
+        for (int k = 0; k < 5; ++k) t[k] = RandomBlockEntropy(MinEntropyUnit << k);
+        return t;
+    }();
+    const int k = std::countr_zero(static_cast<std::uint64_t>(unitBytes)) - std::countr_zero(static_cast<std::uint64_t>(MinEntropyUnit));
+    if (k < 0 || k >= 5 || (unitBytes & (unitBytes - 1)) != 0) return EntropyLevel(bits, unitBytes);
+    if (!(bits > 0.0)) return 0;
+    const double level = bits * 255.0 / tops[static_cast<std::size_t>(k)] + 0.5;
+    return level >= 255.0 ? 255 : static_cast<std::uint8_t>(level);
+}
 
 // Reads a range front to back, a window of whole units at a time, and gives each unit's bits.
 class UnitWindow {
@@ -97,7 +114,7 @@ std::uint32_t MapPixel(const RangeSummary& summary, MapColouring colouring, std:
     const std::int64_t bytes = summary.Bytes();
     if (bytes <= 0) return MapPendingPixel;
     switch (colouring) {
-    case MapColouring::Entropy: return ToRgb32(EntropyScale()[EntropyLevel(summary.MeanBits(), unitBytes)]);
+    case MapColouring::Entropy: return ToRgb32(EntropyScale()[UnitLevel(summary.MeanBits(), unitBytes)]);
     case MapColouring::MostFrequent: {
         ByteClass most = LegendClasses[0];
         for (const ByteClass c : LegendClasses)
@@ -164,9 +181,39 @@ void PaintMap(const MapSummary& summary, const MapView& view, const std::vector<
     }
     const std::int64_t readable = summary.Readable();
     SummaryCursor cursor(summary, range.start);
+    // The steps' ends as StepBytes gives them, by adding up quotient and remainder: no
+    // division per pixel (here each step has at least one byte, the range being no shorter).
+    const std::int64_t length = range.Length();
+    const std::int64_t quotient = length / steps, remainder = length % steps;
+    const std::int64_t leafBytes = summary.LeafBytes();
+    std::int64_t end = range.start, carried = 0;
+    std::int64_t leafShown = -1;  // the leaf whose colour `leafColour` is
+    std::uint32_t leafColour = 0;
     for (std::int64_t step = 0; step < steps; ++step) {
-        const ByteRange bytes = StepBytes(range, step, steps);
-        put(step, bytes.end <= readable ? MapPixel(cursor.To(bytes.end), view.colouring, unit) : MapPendingPixel);
+        const std::int64_t start = end;
+        end += quotient;
+        carried += remainder;
+        if (carried >= steps) {
+            carried -= steps;
+            ++end;
+        }
+        if (end > readable) {
+            put(step, MapPendingPixel);
+            continue;
+        }
+        // A pixel inside one leaf is what the summary knows of that leaf: its colour, made
+        // once for all the pixels in it.
+        const std::int64_t leaf = start / leafBytes;
+        if ((end - 1) / leafBytes == leaf) {
+            if (leaf != leafShown) {
+                leafColour = MapPixel(summary.LeafSum(leaf), view.colouring, unit);
+                leafShown = leaf;
+            }
+            cursor.Skip(end);
+            put(step, leafColour);
+            continue;
+        }
+        put(step, MapPixel(cursor.To(end), view.colouring, unit));
     }
 }
 
@@ -218,8 +265,10 @@ RangeSummary StepSummary(const MapSummary& summary, const MapView& view, std::in
     const ByteRange bytes = StepBytes(range, step, view.Steps());
     if (bytes.Empty()) return {};
     if (!MapReadsBytes(summary, range, view.Steps())) {
-        // As the sweep made it: the cursor's share of a cut leaf starts from the step's start.
+        // As the sweep made it: a step inside one leaf is the leaf, another the leaves' shares.
         if (bytes.end > summary.Readable()) return {};
+        const std::int64_t leaf = bytes.start / summary.LeafBytes();
+        if ((bytes.end - 1) / summary.LeafBytes() == leaf) return summary.LeafSum(leaf);
         SummaryCursor cursor(summary, bytes.start);
         return cursor.To(bytes.end);
     }

@@ -80,7 +80,8 @@ void PaintMapLegend(const MapView& view, std::int64_t unitBytes, QImage& picture
 // The whole picture: map and legend. Null when it cannot be had.
 [[nodiscard]] QImage MapPicture(const MapSummary& summary, const MapView& view, MapCurve& curve, const ReadBytesFn& read);
 
-// The summary of one step's bytes, as its pixel was made: from the summary, or read.
+// The summary of one step's bytes, as its pixel was made: read, or from the summary, where
+// a step inside one leaf has the leaf's (the most the summary knows of it).
 [[nodiscard]] RangeSummary StepSummary(const MapSummary& summary, const MapView& view, std::int64_t step,
                                        const ReadBytesFn& read);
 

@@ -22,9 +22,14 @@ std::int64_t PowerOfTwoAtLeast(std::int64_t n) {
 std::int64_t Share(std::uint64_t total, std::int64_t part, std::int64_t whole) {
     const auto p = static_cast<std::uint64_t>(part), w = static_cast<std::uint64_t>(whole);
     if (total == 0) return 0;
-    if (p <= (~std::uint64_t{0} - w / 2) / total) return static_cast<std::int64_t>((total * p + w / 2) / w);
-    const unsigned __int128 product = static_cast<unsigned __int128>(total) * static_cast<std::uint64_t>(part);
-    return static_cast<std::int64_t>((product + static_cast<std::uint64_t>(whole) / 2) / static_cast<std::uint64_t>(whole));
+    std::uint64_t product = 0;
+    if (!__builtin_mul_overflow(total, p, &product) && product <= ~std::uint64_t{0} - w / 2) {
+        // A whole leaf's length is a power of two: a shift, once per pixel edge of a map.
+        if ((w & (w - 1)) == 0) return static_cast<std::int64_t>((product + w / 2) >> std::countr_zero(w));
+        return static_cast<std::int64_t>((product + w / 2) / w);
+    }
+    const unsigned __int128 wide = static_cast<unsigned __int128>(total) * p;
+    return static_cast<std::int64_t>((wide + w / 2) / w);
 }
 
 }  // namespace
@@ -73,11 +78,18 @@ const std::array<std::uint8_t, 256>& ClassIndexTable() {
 
 UnitCounter::UnitCounter(std::int64_t unitBytes)
     : unit(std::clamp(unitBytes, MinEntropyUnit, MaxEntropyUnit)),
-      nLog2N(static_cast<std::size_t>(unit) + 1),
-      scaleOf(static_cast<std::size_t>(unit) + 1, 1.0) {
+      nLog2N(static_cast<std::size_t>(unit) + 1) {
     for (std::int64_t n = 0; n <= unit; ++n) nLog2N[static_cast<std::size_t>(n)] = NLog2N(n);
-    const double top = RandomBlockEntropy(unit);
-    for (std::int64_t n = 2; n < unit; ++n) scaleOf[static_cast<std::size_t>(n)] = top / RandomBlockEntropy(n);
+}
+
+double UnitCounter::ScaleOf(std::int64_t length) {
+    if (length >= unit || length < 2) return 1.0;
+    // Only a file's last unit is short: worked out once, as RandomBlockEntropy is slow.
+    if (length != shortLength) {
+        shortLength = length;
+        shortScale = RandomBlockEntropy(unit) / RandomBlockEntropy(length);
+    }
+    return shortScale;
 }
 
 std::uint64_t UnitCounter::Bits(std::span<const std::uint8_t> bytes, std::int64_t* classes) {
@@ -128,7 +140,7 @@ std::uint64_t UnitCounter::Bits(std::span<const std::uint8_t> bytes, std::int64_
         classes[static_cast<int>(ByteClass::Control)] += control;
         classes[static_cast<int>(ByteClass::High)] += n - counts[0x00] - counts[0xFF] - text - control;
     }
-    const double bits = std::min(8.0, EntropyFromSum(sum, n) * scaleOf[static_cast<std::size_t>(n)]);
+    const double bits = std::min(8.0, EntropyFromSum(sum, n) * ScaleOf(n));
     return static_cast<std::uint64_t>(std::llround(bits * EntropyFixedOne));
 }
 
@@ -284,15 +296,19 @@ RangeSummary MapSummary::Sum(ByteRange range) const {
 }
 
 SummaryCursor::SummaryCursor(const MapSummary& summary, std::int64_t start)
-    : summary(summary), at(std::min(start, summary.Readable())) {
-    const std::int64_t leafBytes = summary.LeafBytes();
-    before = summary.LeafShare(at / leafBytes, at % leafBytes);
+    : summary(summary), at(std::min(start, summary.Readable())) {}
+
+void SummaryCursor::Skip(std::int64_t end) {
+    at = std::max(at, std::min(end, summary.Readable()));
+    beforeKnown = false;
 }
 
 RangeSummary SummaryCursor::To(std::int64_t end) {
     end = std::min(end, summary.Readable());
     if (end <= at) return {};
     const std::int64_t leafBytes = summary.LeafBytes();
+    if (!beforeKnown) before = summary.LeafShare(at / leafBytes, at % leafBytes);
+    beforeKnown = true;
     const std::int64_t first = at / leafBytes;
     const std::int64_t last = end / leafBytes;
     RangeSummary sum;

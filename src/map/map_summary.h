@@ -60,9 +60,13 @@ public:
     [[nodiscard]] std::int64_t UnitBytes() const { return unit; }
 
 private:
+    // RandomBlockEntropy(unit) / RandomBlockEntropy(length): a short unit's bits to the scale of a whole one.
+    [[nodiscard]] double ScaleOf(std::int64_t length);
+
     std::int64_t unit;
     std::vector<double> nLog2N;  // up to the unit size
-    std::vector<double> scaleOf; // by a unit's length: RandomBlockEntropy(unit) / RandomBlockEntropy(length)
+    std::int64_t shortLength = 0;
+    double shortScale = 1.0;
     alignas(64) std::uint16_t lanes[4][256] = {};
 };
 
@@ -137,11 +141,14 @@ public:
     SummaryCursor(const MapSummary& summary, std::int64_t start);
     // The sum of [where the last range ended, end); end is cut to summary.Readable().
     [[nodiscard]] RangeSummary To(std::int64_t end);
+    // Moves on to `end` without summing (the map takes a pixel inside one leaf from the leaf).
+    void Skip(std::int64_t end);
 
 private:
     const MapSummary& summary;
     std::int64_t at;
     RangeSummary before;  // the share of the leaf holding `at` that lies before it
+    bool beforeKnown = false;
 };
 
 // A pass's shared state with whoever waits for it.

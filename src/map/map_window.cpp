@@ -27,9 +27,26 @@ constexpr int BarHeight = 16;
 constexpr std::uint32_t SelectionTint = 0x783366CCu;
 constexpr std::uint32_t DragTint = 0x7822AA44u;
 constexpr std::uint32_t HitMark = 0xFFFF8C00u;
+// The colours of the profile's signature ticks: embedded files purple, rule matches teal.
+constexpr std::uint32_t SignatureColour = 0xFF8000C0u;
+constexpr std::uint32_t RuleColour = 0xFF008080u;
+constexpr int MaxMapLabels = 64;  // beyond that the labels would hide the map
 const QColor PageOutline(0xE0, 0x10, 0x10);
 
 QString Hex(std::int64_t offset) { return HexUpper(static_cast<std::uint64_t>(offset), 1) + QLatin1Char('h'); }
+
+// The steps that show any of `bytes`: from the first step showing its first byte to the last
+// showing its last (with fewer bytes than steps, a byte shows on several).
+struct StepSpan {
+    std::int64_t first = 0, last = -1;
+};
+StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
+    const ByteRange in{std::max(bytes.start, shown.start), std::min(bytes.end, shown.end)};
+    if (in.Empty() || steps <= 0) return {};
+    const std::int64_t first = in.start > shown.start ? StepOf(shown, in.start - 1, steps) + 1 : 0;
+    const std::int64_t start = StepOf(shown, in.start, steps);
+    return {std::min(first, start), StepOf(shown, in.end - 1, steps)};
+}
 
 }  // namespace
 
@@ -94,7 +111,7 @@ void TfrmFileMap::ConnectViews() {
     connect(&events, &ViewEvents::PageShown, this, remark);
     connect(&events, &ViewEvents::SelectionChanged, this, remark);
     connect(&events, &ViewEvents::HitsMarked, this, remark);
-    // Signature hits, when the document tells them, are marked in MakeMarks beside the find hits.
+    connect(&events, &ViewEvents::SignaturesMarked, this, remark);
 }
 
 void TfrmFileMap::OpenOver(QWidget* owner) {
@@ -220,11 +237,38 @@ void TfrmFileMap::PaintSurfaceNow(QPainter& painter) {
     if (!Summarised() || view.range.Empty()) return;
     if (marks.isNull()) MakeMarks();
     painter.drawImage(0, 0, marks);
-    if (Linked()) OutlineSteps(painter, ViewEvents::Shared().ShownPage());
+    if (Linked()) {
+        OutlineSteps(painter, ViewEvents::Shared().ShownPage());
+        LabelSignatures(painter);
+    }
     if (failed) {
         painter.setPen(Qt::darkRed);
         painter.drawText(QRect(0, 0, view.width, view.MapHeight()), Qt::AlignCenter,
                          QStringLiteral("The file could not be read to its end."));
+    }
+}
+
+// Each outermost embedded file or rule match gets its name beside the pixel where it starts.
+void TfrmFileMap::LabelSignatures(QPainter& painter) const {
+    const std::vector<SignatureMark>& all = ViewEvents::Shared().SignatureMarks();
+    const std::vector<std::int32_t>& order = curve.For(view.width, view.MapHeight(), view.layout);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    int labelled = 0;
+    for (const SignatureMark& mark : all) {
+        if (mark.inside || !view.range.Contains(mark.offset)) continue;
+        if (++labelled > MaxMapLabels) break;
+        const StepSpan span = StepsOf(view.range, {mark.offset, mark.offset + 1}, view.Steps());
+        if (span.last < span.first) continue;
+        const std::int32_t at = order[static_cast<std::size_t>(span.first)];
+        const QPoint pixel(at % view.width, at / view.width);
+        const QColor colour = QColor::fromRgb(mark.label.rfind("yara:", 0) == 0 ? RuleColour : SignatureColour);
+        painter.setPen(Qt::black);
+        painter.drawText(pixel + QPoint(4, 4), QString::fromStdString(mark.label));
+        painter.setPen(colour);
+        painter.drawText(pixel + QPoint(3, 3), QString::fromStdString(mark.label));
+        painter.drawRect(QRect(pixel - QPoint(1, 1), QSize(2, 2)));
     }
 }
 
@@ -236,6 +280,10 @@ void TfrmFileMap::MakeMarks() {
         MarkSteps(marks, Document::Shared().Selection(), SelectionTint);
         const ViewEvents& events = ViewEvents::Shared();
         for (const std::int64_t hit : events.Hits()) MarkSteps(marks, {hit, hit + std::max<std::int64_t>(events.HitLength(), 1)}, HitMark);
+        // The header bytes of each embedded file or rule match, over the selection and find hits.
+        for (const SignatureMark& mark : events.SignatureMarks())
+            MarkSteps(marks, {mark.offset, mark.offset + std::max<std::int64_t>(mark.headerBytes, 1)},
+                      mark.label.rfind("yara:", 0) == 0 ? RuleColour : SignatureColour);
     }
     if (dragFrom && dragTo >= 0) {
         const std::int64_t steps = view.Steps();
@@ -244,21 +292,6 @@ void TfrmFileMap::MakeMarks() {
         MarkSteps(marks, {from.start, to.end}, DragTint);
     }
 }
-
-// The steps that show any of `bytes`: from the first step showing its first byte to the last
-// showing its last.
-namespace {
-struct StepSpan {
-    std::int64_t first = 0, last = -1;
-};
-StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
-    const ByteRange in{std::max(bytes.start, shown.start), std::min(bytes.end, shown.end)};
-    if (in.Empty() || steps <= 0) return {};
-    const std::int64_t first = in.start > shown.start ? StepOf(shown, in.start - 1, steps) + 1 : 0;
-    const std::int64_t start = StepOf(shown, in.start, steps);
-    return {std::min(first, start), StepOf(shown, in.end - 1, steps)};
-}
-}  // namespace
 
 void TfrmFileMap::MarkSteps(QImage& image, ByteRange bytes, std::uint32_t colour) const {
     const StepSpan span = StepsOf(view.range, bytes, view.Steps());

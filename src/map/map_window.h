@@ -66,6 +66,7 @@ private:
     void PaintSurfaceNow(QPainter& painter);
     // The marks over the picture: the page shown outlined, the selection tinted, find hits
     // and the zoom being dragged; remade when one of them changes.
+    void LabelSignatures(QPainter& painter) const;
     void MakeMarks();
     void MarkSteps(QImage& marks, ByteRange bytes, std::uint32_t colour) const;
     void OutlineSteps(QPainter& painter, ByteRange bytes) const;

@@ -126,6 +126,19 @@ TEST(ParseArguments, AcceptedCommandLines) {
         ASSERT_TRUE(result.Ok()) << result.error;
         c.check(result.options);
     }
+    // The map: its own options, --plot and --range shared with the others, the colour its own default.
+    const ParseResult map = ParseArguments({"--export-map", "m.png", "--plot", "640x480", "--layout", "LINEAR",
+                                            "--colour", "class", "--range", "0x10:0x20", "f"});
+    ASSERT_TRUE(map.Ok()) << map.error;
+    EXPECT_EQ(map.options.mapPath, "m.png");
+    EXPECT_EQ(map.options.mapLayout, MapLayout::Linear);
+    EXPECT_EQ(map.options.colouring, CellColouring::Class);
+    EXPECT_EQ(map.options.range, (ByteRange{0x10, 0x20}));
+    EXPECT_EQ(map.options.plotWidth, 640);
+    const ParseResult plain = ParseArguments({"--export-map", "m.png", "f"});
+    ASSERT_TRUE(plain.Ok()) << plain.error;
+    EXPECT_EQ(plain.options.mapLayout, MapLayout::Hilbert);
+    EXPECT_EQ(plain.options.colouring, CellColouring::Value);  // the map takes entropy then
     // --help and --version need neither an action nor a file.
     const ParseResult version = ParseArguments({"--version", "--legend"});
     ASSERT_TRUE(version.Ok()) << version.error;
@@ -142,9 +155,9 @@ TEST(ParseArguments, Refusals) {
         {{"--counts", "-", "-"}, "standard input (-) can be read only once"},
         {{"--stats", "--files-from", "-", "-"}, "standard input (-) can be read only once"},
         {{"--export-pattern", "p.png", "-"},
-         "--export-pattern and --export-entropy need a file of known size, not standard input (-)"},
+         "--export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)"},
         {{"--export-entropy", "e.png", "-"},
-         "--export-pattern and --export-entropy need a file of known size, not standard input (-)"},
+         "--export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)"},
         {{"--export-histogram", "-", "--export-pattern", "-", "f"},
          "only one --export-... option can write to standard output (-)"},
         {{"--counts", "--export-histogram", "-", "f"},
@@ -179,7 +192,7 @@ TEST(ParseArguments, Refusals) {
         {{"--export-entropy", "e.png", "--plot", "WxH", "f"}, "--plot: 'WxH' is not WIDTHxHEIGHT, each from 200 to 7680"},
         {{"--export-entropy", "e.png", "--plot", "7681x300", "f"},
          "--plot: '7681x300' is not WIDTHxHEIGHT, each from 200 to 7680"},
-        {{"--entropy", "--plot", "400x300", "f"}, "--plot only applies to --export-entropy and --export-digram"},
+        {{"--entropy", "--plot", "400x300", "f"}, "--plot only applies to --export-entropy, --export-map and --export-digram"},
         {{"--export-pattern", "p", "--colour", "rainbow", "f"}, "--colour: 'rainbow' is not value, class or entropy"},
         {{"--counts", "--colour", "class", "f"}, "--colour only applies to --export-pattern"},
         {{"--export-entropy", "e", "a", "b"}, "the --export-... options take exactly one FILE"},
@@ -216,6 +229,16 @@ TEST(ParseArguments, Refusals) {
          "--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram"},
         {{"--export-histogram", "h", "--format", "json", "f"}, "--format only applies to --counts, --stats and --entropy"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        {{"--export-map", "m.png", "-"},
+         "--export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)"},
+        {{"--export-map", "m.png", "--layout", "spiral", "f"}, "--layout: 'spiral' is not hilbert or linear"},
+        {{"--export-entropy", "e.png", "--layout", "linear", "f"}, "--layout only applies to --export-map"},
+        {{"--export-map", "m.png", "--colour", "value", "f"},
+         "--colour: 'value' does not apply to --export-map (entropy or class)"},
+        {{"--export-map", "m.png", "--export-histogram", "h.png", "--range", "0:10", "f"},
+         "--range does not apply to --export-histogram"},
+        {{"--export-map", "m.png", "a", "b"}, "the --export-... options take exactly one FILE"},
+        {{"--export-map", "same.png", "--export-entropy", "same.png", "f"}, "two --export-... options name the same file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

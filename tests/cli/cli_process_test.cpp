@@ -223,7 +223,7 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
         {{QStringLiteral("--stats"), h, QStringLiteral("-"), QStringLiteral("v")},
          "quarvel: an --export-... option writing to standard output (-) cannot be combined with a table\n"},
         {{p, QStringLiteral("p.png"), QStringLiteral("-")},
-         "quarvel: --export-pattern and --export-entropy need a file of known size, not standard input (-)\n"},
+         "quarvel: --export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)\n"},
         {{QStringLiteral("--counts"), QStringLiteral("-"), QStringLiteral("-")},
          "quarvel: standard input (-) can be read only once\n"},
     };

@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_run.h"
+#include "document/view_requests.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -128,6 +129,22 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     Item(frm, "mnuPairs")->trigger();
     QObject::disconnect(asked);
     EXPECT_EQ(owner, &frm);
+}
+
+TEST_F(GraphMenu, TheFileMapIsAskedForAboveTheMainWindow) {
+    const std::string counted = files.Write("counted", MixedBytes());
+    ResetSharedState();
+    {
+        TfrmMain none("");
+        EXPECT_FALSE(Item(none, "mnuFileMap")->isEnabled());
+    }
+    TfrmMain frm(counted);
+    std::vector<QWidget*> owners;
+    QObject::connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, &frm, [&](QWidget* owner) { owners.push_back(owner); });
+    QAction* const item = Item(frm, "mnuFileMap");
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(owners, std::vector<QWidget*>{&frm});
 }
 
 TEST_F(GraphMenu, TheEntropyProfileIsOfferedOnceAFileIsChosen) {

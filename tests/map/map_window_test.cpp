@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "document/document.h"
+#include "document/view_events.h"
 #include "document/shared_state.h"
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
@@ -153,6 +154,30 @@ TEST(FileMapWindow, SelectionIsTintedOnScreen) {
     EXPECT_NE(after.pixel(inside % 400, inside / 400), before.pixel(inside % 400, inside / 400));
     EXPECT_GT(qBlue(after.pixel(inside % 400, inside / 400)), 0);
     EXPECT_EQ(after.pixel(outside % 400, outside / 400), before.pixel(outside % 400, outside / 400));
+}
+
+// A signature scan's hits: the pixel of each header in the profile's tick colours (purple for an
+// embedded file, teal for a rule match), a label beside the outermost, gone with another file.
+TEST(FileMapWindow, SignatureHeadersAreMarkedAndLabelled) {
+    MappedRegions mapped;
+    const QImage before = mapped.Grabbed();
+    const std::vector<std::int32_t> order = CurveOrder(400, 300 - MapLegendHeight, MapLayout::Hilbert);
+    const auto pixelOf = [&](const QImage& image, std::int64_t offset) {
+        const std::int64_t step = offset * static_cast<std::int64_t>(order.size()) / (4 * Region);
+        const std::int32_t at = order[static_cast<std::size_t>(step)];
+        return image.pixel(at % 400, at / 400);
+    };
+    ViewEvents::Shared().MarkSignatures({{2 * Region, Region, 16, "gzip", false}, {3 * Region + 4096, -1, 8, "yara:Rule", false}});
+    const QImage marked = mapped.Grabbed();
+    EXPECT_EQ(QColor(pixelOf(marked, 2 * Region)), QColor(0x80, 0x00, 0xC0));
+    EXPECT_EQ(QColor(pixelOf(marked, 3 * Region + 4096)), QColor(0x00, 0x80, 0x80));
+    int changed = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x) changed += marked.pixel(x, y) != before.pixel(x, y);
+    EXPECT_GT(changed, 20);  // the labels, not just two pixels
+    Document::Shared().Choose(mapped.path, 4 * Region);
+    WaitUntilDone(mapped.window);
+    EXPECT_NE(QColor(pixelOf(mapped.Grabbed(), 2 * Region)), QColor(0x80, 0x00, 0xC0));
 }
 
 TEST(FileMapWindow, EscapeStopsThePassOnAHugeFile) {

@@ -84,6 +84,17 @@ TEST_F(PatternLinks, CtrlGOutlinesTheCellOfTheOffset) {
     EXPECT_GT(PatternPage + PageCells(), 0x55555);
 }
 
+TEST_F(PatternLinks, CtrlMAsksForTheFileMapAboveThePatternWindow) {
+    OpenPaged();
+    std::vector<QWidget*> owners;
+    QObject::connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, frm.get(),
+                     [&](QWidget* owner) { owners.push_back(owner); });
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTest::keyClick(frm.get(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(owners, std::vector<QWidget*>{frm.get()});
+}
+
 TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
     OpenPaged();
     TfrmEntropyProfile profile;
