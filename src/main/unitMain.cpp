@@ -31,6 +31,8 @@
 #include <QShortcut>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 
 // The user's locale decides the thousands separator of every number shown here.
@@ -39,7 +41,8 @@ QString LocaleSeparator() { return QLocale().groupSeparator(); }
 }  // namespace
 
 TfrmMain::TfrmMain(const std::string& firstArgument)
-    : QWidget(nullptr), MainForm(BuildMainForm(this)), countFill(lblFileName, shpPath) {
+    : QWidget(nullptr), MainForm(BuildMainForm(this)), countFill(lblFileName, shpPath),
+      finder([this](Job job) { return countFill.Run(std::move(job)); }) {
     frmMain = this;
     ConnectHandlers();
     FormCreate(firstArgument);
