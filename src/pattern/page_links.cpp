@@ -23,7 +23,8 @@ void PageLinks::Discarded() {
 
 void PageLinks::TakeOutline() { outlinedOffset = std::exchange(pendingOutline, std::nullopt); }
 
-std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset) {
+std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset,
+                                            QSize pane) {
     const std::int64_t index = offset - pageStart;
     if (layout.gridCols <= 0 || index < 0 || index >= std::int64_t{layout.gridCols} * layout.gridRows)
         return std::nullopt;
@@ -32,14 +33,20 @@ std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64
                      size, size);
     // At least a dozen pixels across, so a one-pixel cell is found at a glance.
     const int pad = std::max(3, (12 - size) / 2);
-    return cell.adjusted(-pad, -pad, pad - 1, pad - 1);
+    const QRect ring = cell.adjusted(-pad, -pad, pad - 1, pad - 1);
+    if (pane.isEmpty()) return ring;
+    // Whole on the pane: the rings drawn around it (the outline's black edging, the focus
+    // ring's 2-pixel pen) reach one pixel left of and above it, two right of and below it.
+    return ring & QRect(1, 1, pane.width() - 3, pane.height() - 3);
 }
 
 // A ring of magenta, a colour no palette or scale has, edged in black, around the cell: it
 // stays on the screen only (a saved page is the cells alone) and goes with the next build.
 void PageLinks::DrawOutline(QPainter& painter, const PageLayout& layout, std::int64_t pageStart) const {
     if (!outlinedOffset || !drawnChoice) return;
-    const std::optional<QRect> ring = OutlineRing(layout, pageStart, *outlinedOffset);
+    const QPaintDevice* const pane = painter.device();
+    const std::optional<QRect> ring =
+        OutlineRing(layout, pageStart, *outlinedOffset, pane ? QSize(pane->width(), pane->height()) : QSize());
     if (!ring) return;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 1));
