@@ -2,11 +2,9 @@
 
 #include "cli/cli_batch.h"
 #include "cli/cli_entropy.h"
+#include "cli/cli_fonts.h"
 #include "core/text_format.h"
 #include "profile/entropy_plot.h"
-
-#include <QGuiApplication>
-#include <QScopeGuard>
 
 #include <memory>
 #include <utility>
@@ -56,21 +54,7 @@ std::optional<Failure> ProfileOne(const CliOptions& options, std::string& table,
     if (options.entropy) table = output.text + ProfileTail(options, false, output.batch);
     if (!envelope) return std::nullopt;
 
-    // Text in the picture needs Qt's fonts, and so an application; no display is opened.
-    // Its chatter (such as the note that XDG_RUNTIME_DIR is not set on a server) is not
-    // this run's business: standard error holds only the program's own lines.
-    std::unique_ptr<QGuiApplication> app;
-    QtMessageHandler previous = nullptr;
-    if (!QGuiApplication::instance()) {
-        static int argc = 3;
-        static char name[] = "quarvel", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    const auto restore = qScopeGuard([&] {
-        if (app) qInstallMessageHandler(previous);
-    });
+    const OffscreenFonts fonts;  // for the words in the picture
     QImage picture = EntropyPlot(PathToText(FileNamePart(path)), blockSize, *envelope, options.plotWidth,
                                  options.plotHeight);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");

@@ -14,6 +14,7 @@
 #include "forms/screen_cursor.h"
 #include "pattern/cell_paint.h"
 #include "pattern/hint_text.h"
+#include "pattern/legend_labels.h"
 #include "pattern/page_jump.h"
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
@@ -212,6 +213,7 @@ void TfrmPattern::ConnectMarks() {
     });
     for (QAction* item : {actColourValue, actColourClass, actColourEntropy})
         connect(item, &QAction::triggered, this, [this] { TellColouring(); });
+    new LegendLabels(PaintBox2);  // the class and entropy legends named; it follows TellColouring
     TellColouring();
 }
 
