@@ -27,8 +27,9 @@ signals:
     void PatternWanted();
     // "About": the about window.
     void AboutWanted();
-    // A menu asks for the entropy profile of the current file.
-    void ProfileWanted();
+    // A menu of `owner` asks for the entropy profile of the current file: a tool window that
+    // floats above `owner` (none: the window as it is).
+    void ProfileWanted(QWidget* owner = nullptr);
     // Someone asks for the page that holds `offset`, with that cell outlined.
     void OffsetWanted(std::int64_t offset);
     // The byte inspector, floating above `owner` (the window whose menu or key asked).

@@ -76,7 +76,7 @@ void TfrmMain::ConnectHandlers() {
     });
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
-    connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    connect(mnuEntropyProfile, &QAction::triggered, this, [this] { emit ViewRequests::Shared().ProfileWanted(this); });
     connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
     // The unused Ctrl+I opens it too, as in the pattern window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {

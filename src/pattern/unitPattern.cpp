@@ -12,6 +12,7 @@
 #include "forms/paint_surface.h"
 #include "forms/save_picture.h"
 #include "forms/screen_cursor.h"
+#include "forms/tool_window.h"
 #include "pattern/cell_paint.h"
 #include "pattern/hint_text.h"
 #include "pattern/legend_labels.h"
@@ -164,7 +165,7 @@ void TfrmPattern::ConnectHandlers() {
     connect(actColourValue, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Value); });
     connect(actColourClass, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Class); });
     connect(actColourEntropy, &QAction::triggered, this, [this] { ColourByClick(CellColouring::Entropy); });
-    connect(actEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    connect(actEntropyProfile, &QAction::triggered, this, [this] { emit ViewRequests::Shared().ProfileWanted(this); });
     connect(&ViewRequests::Shared(), &ViewRequests::OffsetWanted, this,
             [this](std::int64_t offset) { ShowOffset(offset); });
     connect(&ViewRequests::Shared(), &ViewRequests::PatternWanted, this, [this] {
@@ -384,9 +385,7 @@ void TfrmPattern::TellPageShown() {
 
 void TfrmPattern::ShowOffset(std::int64_t offset) {
     if (BuildRunning() || CurrentFile.empty()) return;
-    if (!isVisible()) show();
-    raise();
-    activateWindow();
+    ShowWithoutCovering(this);  // a visible window is redrawn in place, under the view that asked
     FollowFileChoice();
     // The paging step is known once a page of this file has been laid out.
     if (!PatternLoaded || !PatternDrawn) GoToPage(0);

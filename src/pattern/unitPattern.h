@@ -57,8 +57,8 @@ public:
     // The cell outlined until the next build (asked for by Ctrl+G or from another view).
     [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return links.Outlined(); }
 
-    // Shows the window (if hidden) and builds the page that holds `offset`, as Ctrl+G
-    // would, with that cell outlined.
+    // Shows the window (if hidden; a visible one is not raised over the view that asked) and
+    // builds the page that holds `offset`, as Ctrl+G would, with that cell outlined.
     void ShowOffset(std::int64_t offset);
     // The read-out as it stands (CR LF lines), for tests.
     [[nodiscard]] const QString& HoverHint() const { return PaintBox1Hint; }

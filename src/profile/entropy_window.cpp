@@ -5,6 +5,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "core/text_format.h"
+#include "forms/tool_window.h"
 #include "profile/entropy_plot.h"
 
 #include <QCloseEvent>
@@ -56,8 +57,11 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
-    connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
-        if (!CurrentFile.empty()) ShowFile(CurrentFile);
+    // A tool window of the window whose menu asked, floating above it.
+    connect(&requests, &ViewRequests::ProfileWanted, this, [this](QWidget* owner) {
+        if (CurrentFile.empty()) return;
+        OwnToolWindow(this, owner);
+        ShowFile(CurrentFile);
     });
 }
 
@@ -77,6 +81,7 @@ void TfrmEntropyProfile::ShowFile(const std::string& file) {
         setWindowTitle(ProfileWindowTitle(PathToText(FileNamePart(path))));
         Start();
     }
+    PlaceOnScreen(this);  // wholly on the usable screen
     show();
     raise();
     activateWindow();
