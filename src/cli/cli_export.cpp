@@ -2,6 +2,7 @@
 
 #include "core/image_pixels.h"
 #include "main/bar_graph.h"
+#include "pattern/legend_key.h"
 #include "pattern/page_render.h"
 #include "pattern/palettes.h"
 
@@ -23,15 +24,17 @@ QImage HistogramPicture(const ByteHistogram& counts) {
 }
 
 QImage PatternPicture(std::span<const std::uint8_t> pageCells, const PageLayout& layout, int paneWidth,
-                      int paneHeight, const PaletteTable& palette, bool legend) {
-    const int width = legend ? std::max(paneWidth, LegendWidth) : paneWidth;
-    const int height = legend ? paneHeight + LegendHeight : paneHeight;
+                      int paneHeight, const PaletteTable& palette, bool legend, CellColouring colouring) {
+    const bool words = legend && colouring != CellColouring::Value;  // the designed strip has none
+    const int width = legend ? std::max(paneWidth, words ? LegendBandWidth(colouring) : LegendWidth) : paneWidth;
+    const int height = legend ? paneHeight + LegendHeight + (words ? LegendKeyHeight : 0) : paneHeight;
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     picture.fill(PaneBackground);
     const PixelView pixels = PixelsOf(picture);
     RenderPage(pageCells, layout, palette, pixels);
     if (legend) DrawLegendPixels(palette, pixels.Below(paneHeight));
+    if (words) DrawLegendBand(colouring, picture, paneHeight + LegendHeight);
     return picture;
 }
 

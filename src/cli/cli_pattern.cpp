@@ -2,12 +2,14 @@
 
 #include "cli/cli_export.h"
 #include "cli/cli_range.h"
+#include "cli/cli_fonts.h"
 #include "core/file_access.h"
 #include "core/std_streams.h"
 #include "pattern/cell_paint.h"
 #include "pattern/pager.h"
 
 #include <memory>
+#include <optional>
 
 std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) {
     const std::string& path = options.files.front();
@@ -44,8 +46,11 @@ std::optional<Failure> PaintPattern(const CliOptions& options, QImage& picture) 
                          return file.ReadAt(offset, buffer, count);
                      },
                      entropy);
+    // The words of the class and entropy legends need fonts.
+    std::optional<PictureFonts> fonts;
+    if (options.legend && options.colouring != CellColouring::Value) fonts.emplace();
     picture = PatternPicture(cells, plan.layout, options.paneWidth, options.paneHeight,
-                             CellPaletteFor(options.colouring, options.paletteItem), options.legend);
+                             CellPaletteFor(options.colouring, options.paletteItem), options.legend, options.colouring);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
     return std::nullopt;
 }

@@ -27,8 +27,9 @@ signals:
     void PatternWanted();
     // "About": the about window.
     void AboutWanted();
-    // A menu asks for the entropy profile of the current file.
-    void ProfileWanted();
+    // A menu of `owner` asks for the entropy profile of the current file: a tool window that
+    // floats above `owner` (none: the window as it is).
+    void ProfileWanted(QWidget* owner = nullptr);
     // A menu asks for the entropy profile of the bytes [start, end) of the current file.
     void RangeProfileWanted(std::int64_t start, std::int64_t end);
     // Someone asks for the page that holds `offset`, with that cell outlined.

@@ -13,7 +13,7 @@ constexpr int EntropyWindow = 256;
 
 // The scale index of an entropy in bits measured over windowBytes bytes. The scale's top is
 // the entropy that windowBytes uniformly random bytes have on average (RandomBlockEntropy:
-// 7.18 bits at 256 bytes, 7.91 at 2 KiB), not 8 bits, which a small window cannot reach: so
+// 7.17 bits at 256 bytes, 7.91 at 2 KiB), not 8 bits, which a small window cannot reach: so
 // random or compressed bytes reach the top at every window size. bits / top * 255, rounded
 // half up and clamped to 0..255; 0 for a window of one byte or none.
 [[nodiscard]] std::uint8_t EntropyLevel(double bits, std::int64_t windowBytes = EntropyWindow);

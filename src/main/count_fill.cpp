@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 CountFill::CountFill(QWidget* label, const RectangleShape* bar) : label(label), bar(bar) {}
 
 // A count of many GiB takes seconds: the window must keep painting and answering the
@@ -15,17 +17,21 @@ CountFill::CountFill(QWidget* label, const RectangleShape* bar) : label(label), 
 CountResult CountFill::Count(const std::string& path, const Exclusions& excluded) {
     CountControl control;  // the count's own cancel flag and counter
     CountResult result;
+    Run({[&, path](JobControl&) { result = CountFile(path, excluded, control); },
+         [&control] { control.cancel = true; },
+         [&control] { return JobProgress{control.bytesCounted.load(), control.size.load()}; }});
+    return result;
+}
+
+bool CountFill::Run(Job job) {
     QElapsedTimer clock;
     clock.start();
-    runner.RunAndWait({[&, path](JobControl&) { result = CountFile(path, excluded, control); },
-                       [&control] { control.cancel = true; },
-                       [&control] { return JobProgress{control.bytesCounted.load(), control.size.load()}; }},
-                      ProgressTick, [&](JobProgress progress) {
-                          ShowFill(ProgressFillWidth(std::chrono::milliseconds(clock.elapsed()), progress.done,
-                                                     progress.total, label->width()));
-                      });
-    ShowFill(0);  // the label as designed, however the count ended
-    return result;
+    const bool ended = runner.RunAndWait(std::move(job), ProgressTick, [&](JobProgress progress) {
+        ShowFill(ProgressFillWidth(std::chrono::milliseconds(clock.elapsed()), progress.done, progress.total,
+                                   label->width()));
+    });
+    ShowFill(0);  // the label as designed, however the job ended
+    return ended;
 }
 
 void CountFill::ShowFill(int fillWidth) {

@@ -31,6 +31,8 @@
 #include <QShortcut>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 
 // The user's locale decides the thousands separator of every number shown here.
@@ -39,7 +41,8 @@ QString LocaleSeparator() { return QLocale().groupSeparator(); }
 }  // namespace
 
 TfrmMain::TfrmMain(const std::string& firstArgument)
-    : QWidget(nullptr), MainForm(BuildMainForm(this)), countFill(lblFileName, shpPath) {
+    : QWidget(nullptr), MainForm(BuildMainForm(this)), countFill(lblFileName, shpPath),
+      finder([this](Job job) { return countFill.Run(std::move(job)); }) {
     frmMain = this;
     ConnectHandlers();
     FormCreate(firstArgument);
@@ -73,7 +76,7 @@ void TfrmMain::ConnectHandlers() {
     });
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
-    connect(mnuEntropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    connect(mnuEntropyProfile, &QAction::triggered, this, [this] { emit ViewRequests::Shared().ProfileWanted(this); });
     connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
     connect(mnuSignatures, &QAction::triggered, this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); });
     connect(mnuFileMap, &QAction::triggered, this, [this] { emit ViewRequests::Shared().MapWanted(this); });

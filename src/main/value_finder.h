@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ValueFound {
@@ -16,7 +17,13 @@ struct ValueFound {
 
 class ValueFinder {
 public:
-    ValueFinder();
+    // Runs a search and returns once it has ended, true when it ran to its end and false when
+    // it was cancelled; the job tells its progress (bytes looked at of the file's size).
+    using RunJobFn = std::function<bool(Job job)>;
+
+    // `run` waits for each search (the main window's: with its count's progress fill); unset,
+    // the finder waits on a runner of its own, without a fill.
+    explicit ValueFinder(RunJobFn run = {});
 
     // Another file: every value is looked for from the file's start again.
     void Forget();
@@ -27,5 +34,6 @@ public:
 
 private:
     std::array<std::int64_t, 256> lastFound{};  // per value, the offset found last; -1 none
+    RunJobFn run;
     Runner runner;
 };

@@ -26,7 +26,8 @@ void PageLinks::TakeOutline() {
     outlinedCells = pendingCells;
 }
 
-std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset) {
+std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset,
+                                            QSize pane) {
     const std::int64_t index = offset - pageStart;
     if (layout.gridCols <= 0 || index < 0 || index >= std::int64_t{layout.gridCols} * layout.gridRows)
         return std::nullopt;
@@ -35,15 +36,19 @@ std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64
                      size, size);
     // At least a dozen pixels across, so a one-pixel cell is found at a glance.
     const int pad = std::max(3, (12 - size) / 2);
-    return cell.adjusted(-pad, -pad, pad - 1, pad - 1);
+    const QRect ring = cell.adjusted(-pad, -pad, pad - 1, pad - 1);
+    if (pane.isEmpty()) return ring;
+    // Whole on the pane: the rings drawn around it (the outline's black edging, the focus
+    // ring's 2-pixel pen) reach one pixel left of and above it, two right of and below it.
+    return ring & QRect(1, 1, pane.width() - 3, pane.height() - 3);
 }
 
 std::vector<QRect> PageLinks::OutlineRings(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset,
-                                           std::int64_t cells) {
+                                           std::int64_t cells, QSize pane) {
     std::vector<QRect> rings;
     // A handful at most is asked for; more would only be a box around a selection.
     for (std::int64_t at = offset; at < offset + std::clamp<std::int64_t>(cells, 1, 16); ++at) {
-        const std::optional<QRect> ring = OutlineRing(layout, pageStart, at);
+        const std::optional<QRect> ring = OutlineRing(layout, pageStart, at, pane);
         if (!ring) continue;
         if (!rings.empty() && rings.back().top() == ring->top()) rings.back() = rings.back().united(*ring);
         else rings.push_back(*ring);
@@ -55,8 +60,10 @@ std::vector<QRect> PageLinks::OutlineRings(const PageLayout& layout, std::int64_
 // stays on the screen only (a saved page is the cells alone) and goes with the next build.
 void PageLinks::DrawOutline(QPainter& painter, const PageLayout& layout, std::int64_t pageStart) const {
     if (!outlinedOffset || !drawnChoice) return;
+    const QPaintDevice* const device = painter.device();
+    const QSize pane = device ? QSize(device->width(), device->height()) : QSize();
     painter.setBrush(Qt::NoBrush);
-    for (const QRect& ring : OutlineRings(layout, pageStart, *outlinedOffset, outlinedCells)) {
+    for (const QRect& ring : OutlineRings(layout, pageStart, *outlinedOffset, outlinedCells, pane)) {
         painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(ring.adjusted(-1, -1, 1, 1));
         painter.setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));

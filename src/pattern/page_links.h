@@ -8,6 +8,7 @@
 #include "pattern/page_geometry.h"
 
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <optional>
@@ -39,13 +40,15 @@ public:
     [[nodiscard]] std::optional<std::int64_t> Outlined() const { return outlinedOffset; }
     [[nodiscard]] std::int64_t OutlinedCells() const { return outlinedCells; }
     // Where the ring around the cell of `offset` goes on a page laid out as `layout` from
-    // `pageStart`; nothing when the cell is not on it.
+    // `pageStart`; nothing when the cell is not on it. On a pane of `pane` pixels the ring is
+    // drawn whole: the sides that would pass its edges (a cell in the first or last row or
+    // column) run along them instead, edging and pen included. An empty `pane`: unbounded.
     [[nodiscard]] static std::optional<QRect> OutlineRing(const PageLayout& layout, std::int64_t pageStart,
-                                                          std::int64_t offset);
+                                                          std::int64_t offset, QSize pane = {});
     // The rings around `cells` cells from `offset`: one around the cells of each row, those
-    // not on the page left out.
+    // not on the page left out; on a pane of `pane` pixels each drawn whole.
     [[nodiscard]] static std::vector<QRect> OutlineRings(const PageLayout& layout, std::int64_t pageStart,
-                                                         std::int64_t offset, std::int64_t cells);
+                                                         std::int64_t offset, std::int64_t cells, QSize pane = {});
     void DrawOutline(QPainter& painter, const PageLayout& layout, std::int64_t pageStart) const;
 
     // The graph points at `value` (-1: it left): whether the cells to dim have changed.

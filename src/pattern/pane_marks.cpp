@@ -134,7 +134,7 @@ void PaneMarks::Draw(QPainter& painter) const {
     }
     DrawSignatureOutlines(painter, *shown);
     if (const std::optional<std::int64_t> focus = document.Focus()) {
-        if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus)) {
+        if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus, pane->size())) {
             QPen pen(PaneFocusRing);
             pen.setWidth(2);
             painter.setPen(pen);
@@ -165,7 +165,7 @@ void PaneMarks::RepaintRing() {
     const std::optional<Page> shown = page();
     QRect now;
     if (const std::optional<std::int64_t> focus = Document::Shared().Focus(); focus && shown)
-        if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus))
+        if (const std::optional<QRect> ring = PageLinks::OutlineRing(shown->layout, shown->start, *focus, pane->size()))
             now = ring->adjusted(-3, -3, 3, 3);
     if (!ringDrawn.isNull()) pane->update(ringDrawn);
     if (!now.isNull()) pane->update(now);

@@ -28,7 +28,7 @@ PaneMenu::PaneMenu(QWidget* window, QWidget* pane, Items items, Hooks hooks, con
     colourBy(items.colourValue, CellColouring::Value);
     colourBy(items.colourClass, CellColouring::Class);
     colourBy(items.colourEntropy, CellColouring::Entropy);
-    connect(items.entropyProfile, &QAction::triggered, this, [] { emit ViewRequests::Shared().ProfileWanted(); });
+    connect(items.entropyProfile, &QAction::triggered, this, [window] { emit ViewRequests::Shared().ProfileWanted(window); });
 }
 
 void PaneMenu::Popup(QPoint position) {

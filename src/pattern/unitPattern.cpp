@@ -10,8 +10,10 @@
 #include "forms/message_box.h"
 #include "forms/paint_surface.h"
 #include "forms/screen_cursor.h"
+#include "forms/tool_window.h"
 #include "pattern/cell_paint.h"
 #include "pattern/hint_text.h"
+#include "pattern/legend_labels.h"
 #include "pattern/page_jump.h"
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
@@ -223,6 +225,7 @@ void TfrmPattern::ConnectMarks() {
     });
     for (QAction* item : {actColourValue, actColourClass, actColourEntropy})
         connect(item, &QAction::triggered, this, [this] { TellColouring(); });
+    new LegendLabels(PaintBox2);  // the class and entropy legends named; it follows TellColouring
     TellColouring();
 }
 
@@ -393,9 +396,7 @@ void TfrmPattern::TellPageShown() {
 
 void TfrmPattern::ShowOffset(std::int64_t offset, std::int64_t cells) {
     if (BuildRunning() || CurrentFile.empty()) return;
-    if (!isVisible()) show();
-    raise();
-    activateWindow();
+    ShowWithoutCovering(this);  // a visible window is redrawn in place, under the view that asked
     FollowFileChoice();
     // The paging step is known once a page of this file has been laid out.
     if (!PatternLoaded || !PatternDrawn) GoToPage(0);

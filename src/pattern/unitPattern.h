@@ -58,8 +58,9 @@ public:
     // The cell outlined until the next build (asked for by Ctrl+G or from another view).
     [[nodiscard]] std::optional<std::int64_t> OutlinedOffset() const { return links.Outlined(); }
 
-    // Shows the window (if hidden) and builds the page that holds `offset`, as Ctrl+G
-    // would, with that cell outlined, and the `cells` - 1 after it (a byte pair).
+    // Shows the window (if hidden; a visible one is not raised over the view that asked) and
+    // builds the page that holds `offset`, as Ctrl+G would, with that cell outlined, and the
+    // `cells` - 1 after it (a byte pair).
     void ShowOffset(std::int64_t offset, std::int64_t cells = 1);
     // The read-out as it stands (CR LF lines), for tests.
     [[nodiscard]] const QString& HoverHint() const { return PaintBox1Hint; }

@@ -6,6 +6,7 @@
 #include "document/view_requests.h"
 #include "core/text_format.h"
 #include "engine/stream_pass.h"
+#include "forms/tool_window.h"
 #include "profile/entropy_plot.h"
 #include "profile/signature_ticks.h"
 
@@ -65,8 +66,11 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
     connect(&events, &ViewEvents::SignaturesMarked, this, [this] { update(); });
-    connect(&requests, &ViewRequests::ProfileWanted, this, [this] {
-        if (!CurrentFile.empty()) ShowFile(CurrentFile);
+    // A tool window of the window whose menu asked, floating above it.
+    connect(&requests, &ViewRequests::ProfileWanted, this, [this](QWidget* owner) {
+        if (CurrentFile.empty()) return;
+        OwnToolWindow(this, owner);
+        ShowFile(CurrentFile);
     });
     connect(&requests, &ViewRequests::RangeProfileWanted, this, [this](std::int64_t start, std::int64_t end) {
         if (!CurrentFile.empty() && end > start) ShowRange(CurrentFile, {start, end});
@@ -92,6 +96,7 @@ void TfrmEntropyProfile::ShowRange(const std::string& file, ByteRange asked) {
         setWindowTitle(ProfileWindowTitle(PlotTitle(PathToText(FileNamePart(path)), range)));
         Start();
     }
+    PlaceOnScreen(this);  // wholly on the usable screen
     show();
     raise();
     activateWindow();

@@ -63,4 +63,26 @@ TEST(ByteSearch, AFileThatIsGoneOrACancelledSearchFindsNothing) {
     EXPECT_FALSE(FindByteFrom(file, 'y', 0, &cancel).offset);
 }
 
+// The progress a bar shows: the file's size, and the bytes looked at, a MiB piece at a time,
+// over both parts of a search that wraps, never more than the size.
+TEST(ByteSearch, TellsHowFarItHasGot) {
+    FixtureDir dir;
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray bytes(3 * Piece + 10, 'a');
+    bytes[2 * Piece + 5] = 'b';
+    const std::string file = dir.Write(QStringLiteral("f"), bytes);
+    struct Case { std::int64_t from; char value; std::optional<std::int64_t> found; std::int64_t looked; const char* why; };
+    const Case cases[] = {{0, 'b', 2 * Piece + 5, 3 * Piece, "found in the third piece"},
+                          {0, 'z', std::nullopt, 3 * Piece + 10, "not found: the whole file"},
+                          {Piece, 'z', std::nullopt, 3 * Piece + 10, "wrapping: still the whole file, once"},
+                          {2 * Piece + 6, 'b', 2 * Piece + 5, 3 * Piece + 10, "found after wrapping"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SearchProgress progress;
+        EXPECT_EQ(FindByteFrom(file, static_cast<std::uint8_t>(c.value), c.from, nullptr, &progress).offset, c.found);
+        EXPECT_EQ(progress.size.load(), 3 * Piece + 10);
+        EXPECT_EQ(progress.looked.load(), c.looked);
+    }
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 #include "main/main_window_fixture.h"
 
 #include "core/file_access.h"
+#include "document/view_requests.h"
 #include "engine/byte_count.h"
+#include "main/bar_graph.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -298,6 +301,65 @@ TEST_F(CountProgressBar, FillsAfterHalfASecondAndIsRestoredHoweverTheCountEnds) 
         EXPECT_EQ(BarPicture(*frm), designed) << "the bar as designed again";
         EXPECT_EQ(seen.count, c.boxes);
         EXPECT_EQ(frm->HasValidCounts(), c.valid);
+    }
+}
+
+// The double click's search for the next byte of a value waits as the count does: the same
+// fill of the file-name bar once half a second has passed, the same Escape. Seconds: each
+// case holds the search past that half second.
+class SearchProgressBar : public CountWait {};
+
+TEST_F(SearchProgressBar, FillsAsTheCountDoesAndEscapeStopsIt) {
+    constexpr std::int64_t Piece = std::int64_t{1} << 20;  // the search reads a MiB at a time
+    QByteArray bytes(static_cast<qsizetype>(4 * Piece), 'A');
+    bytes[static_cast<qsizetype>(4 * Piece - 1)] = 'B';
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "found");
+        ResetSharedState();
+        const auto frm = Counted(bytes);
+        const QImage designed = BarPicture(*frm);
+        QWidget* const label = Find(*frm, "lblFileName");
+        const QPoint at = label->geometry().topLeft() - Find(*frm, "shpPath")->geometry().topLeft();
+        const QRgb sky = designed.pixel(at);
+        const QRgb shade = 0xFF748DA8;  // sky blue at 70 %
+        const int half = label->width() / 2;  // two pieces of four looked at
+        QSignalSpy wanted(&ViewRequests::Shared(), &ViewRequests::OffsetWanted);
+
+        ReadsStarted = 0;
+        LetGo = false;
+        HoldAtRead = 2;
+        QImage during;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (!Holding.load() || LetGo.load() || sinceClick.elapsed() < 700) return;
+            during = BarPicture(*frm);
+            if (during == designed && sinceClick.elapsed() < 5000) return;  // a loaded machine is late
+            cursor = ScreenCursor();
+            if (escape) QTest::keyClick(frm.get(), Qt::Key_Escape);
+            acted = true;
+            LetGo = true;
+        });
+        poll.start(2);
+        sinceClick.start();
+        QTest::mouseDClick(Find(*frm, "PaintBox"), Qt::LeftButton, {}, QPoint(GraphCopyOffset + BarColumn('B'), 150));
+        HoldAtRead = -1;
+        LetGo = true;
+
+        ASSERT_TRUE(acted) << "the test never got to act while the search ran";
+        EXPECT_EQ(cursor, Qt::WaitCursor);
+        EXPECT_EQ(during.pixel(at.x(), at.y()), shade);
+        EXPECT_EQ(during.pixel(at.x() + half - 1, at.y()), shade);
+        EXPECT_EQ(during.pixel(at.x() + half, at.y()), sky);
+        EXPECT_EQ(BarPicture(*frm), designed) << "the bar as designed again";
+        if (escape) {
+            EXPECT_TRUE(wanted.isEmpty()) << "nothing is shown after a cancel";
+            EXPECT_EQ(ReadsStarted.load(), 3) << "no piece read after it";
+        } else {
+            ASSERT_EQ(wanted.size(), 1);
+            EXPECT_EQ(wanted[0][0].toLongLong(), 4 * Piece - 1);
+        }
     }
 }
 

@@ -118,4 +118,29 @@ TEST(PageLinks, ThePairsRingsFollowTheRows) {
     EXPECT_EQ(links.OutlinedCells(), 2);
 }
 
+// On a pane, the sides that would leave it run along its edges: what is drawn around the
+// ring reaches one pixel left and above it, two right and below.
+TEST(PageLinks, TheRingStaysWholeOnThePane) {
+    PageLayout layout;
+    layout.cellSize = 20;
+    layout.gridCols = 10;
+    layout.gridRows = 5;
+    const QSize pane(200, 100);
+    struct Case { std::int64_t offset; QRect ring; const char* why; };
+    const Case cases[] = {
+        {0, QRect(1, 1, 21, 21), "the first cell: its left and top sides on the pane's edges"},
+        {9, QRect(177, 1, 21, 21), "the last column of the first row"},
+        {49, QRect(177, 77, 21, 21), "the last cell: right and bottom sides on the edges"},
+        {13, QRect(57, 17, 25, 25), "a cell inside: as unbounded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<QRect> ring = PageLinks::OutlineRing(layout, 0, c.offset, pane);
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(*ring, c.ring);
+        EXPECT_TRUE(QRect(QPoint(0, 0), pane).contains(ring->adjusted(-1, -1, 2, 2)));
+    }
+    EXPECT_FALSE(PageLinks::OutlineRing(layout, 0, 50, pane)) << "off the page";
+}
+
 }  // namespace

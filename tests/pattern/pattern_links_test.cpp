@@ -1,14 +1,19 @@
 // The pattern window and the other views: the page holding an offset asked for elsewhere,
 // the outlined cell, and the page band of the entropy profile.
 
+#include "document/document.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
+#include "pattern/page_links.h"
+#include "pattern/pane_marks.h"
 #include "profile/entropy_plot.h"
 #include "profile/entropy_window.h"
 #include "pattern/pattern_window_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,62 @@ TEST_F(PatternLinks, CtrlMAsksForTheFileMapAboveThePatternWindow) {
     EXPECT_EQ(owners, std::vector<QWidget*>{frm.get()});
 }
 
+// A cell in the first or last row or column: the ring is whole, its sides that would leave
+// the pane running along its edges (before, the ring was cut in half at the top edge).
+TEST_F(PatternLinks, TheRingAroundACellAtThePanesEdgesIsDrawnWhole) {
+    constexpr QRgb Black = 0xFF000000;
+    const QRgb red = PaneFocusRing.rgb();
+    struct Case { int item; int cell; std::int64_t offset; const char* why; };
+    const Case cases[] = {{Size60, 60, 0, "the top-left cell"},
+                          {Size60, 60, 11, "the last column of the first row"},
+                          {Size60, 60, 143, "the bottom-right cell"},
+                          {Size60, 60, 65, "a cell inside the pane"},
+                          {Size1, 1, 0, "a one-pixel cell in the corner"},
+                          {Size1, 1, 719, "a one-pixel cell at the right edge"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        frm->hide();
+        const QByteArray bytes = Scrambled(c.item == Size60 ? 144 : 720 * 720, 3);
+        Open(bytes);
+        Document::Shared().Take(CurrentFile, bytes.size());  // its size bounds the focus
+        ChooseCellSize(c.item);
+        Build();
+        AnswerBoxes([&] { emit ViewRequests::Shared().OffsetWanted(c.offset); });
+        ASSERT_EQ(frm->OutlinedOffset(), c.offset);
+        PageLayout layout;
+        layout.cellSize = c.cell;
+        layout.gridCols = frm->Columns();
+        layout.gridRows = frm->Rows();
+        const std::optional<QRect> ring = PageLinks::OutlineRing(layout, PatternPage, c.offset, QSize(PaneWidth, PaneHeight));
+        ASSERT_TRUE(ring);
+        const QImage shown = Picture();
+        // From the ring's middle out to each side: within the pane its black edging, with
+        // the magenta ring just inside it; on the pane's edge where the cell touches it.
+        const QPoint middle = ring->center();
+        const auto edgeOf = [&](const QImage& image, QPoint step, QRgb colour) -> std::optional<QPoint> {
+            for (QPoint at = middle; image.rect().contains(at); at += step)
+                if (image.pixel(at) == colour) return at;
+            return std::nullopt;
+        };
+        for (const QPoint step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+            SCOPED_TRACE(testing::Message() << "towards " << step.x() << "," << step.y());
+            const std::optional<QPoint> edging = edgeOf(shown, step, Black);
+            ASSERT_TRUE(edging) << "the side is on the pane";
+            EXPECT_EQ(shown.pixel(*edging - step), Magenta);
+            EXPECT_EQ(shown.pixel(*edging - 2 * step), Magenta) << "two pixels of it";
+        }
+        if (c.offset % frm->Columns() == 0) EXPECT_EQ(shown.pixel(0, middle.y()), Black) << "along the left edge";
+        if (c.offset < frm->Columns()) EXPECT_EQ(shown.pixel(middle.x(), 0), Black) << "along the top edge";
+
+        // The focus ring around the same cell is whole too.
+        Document::Shared().SetFocus(c.offset, true);
+        const QImage focused = Picture();
+        for (const QPoint step : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            EXPECT_TRUE(edgeOf(focused, step, red)) << "towards " << step.x() << "," << step.y();
+        Document::Shared().Unpin();
+    }
+}
+
 TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
     OpenPaged();
     TfrmEntropyProfile profile;
@@ -116,12 +177,12 @@ TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
 TEST_F(PatternLinks, AClickOnTheProfileAsksForThatOffsetsPage) {
     OpenPaged();
     TfrmEntropyProfile profile;
-    profile.resize(800, 300);
+    profile.resize(700, 300);
     profile.ShowFile(CurrentFile);
     QElapsedTimer timer;
     timer.start();
     while (profile.Running() && timer.elapsed() < 20000) QTest::qWait(10);
-    const PlotGeometry geometry = EntropyPlotGeometry(800, 300, 600'000);
+    const PlotGeometry geometry = EntropyPlotGeometry(profile.width(), profile.height(), 600'000);
     AnswerBoxes([&] { QTest::mouseClick(&profile, Qt::LeftButton, {}, QPoint(geometry.area.right(), 100)); });
     const std::int64_t offset = geometry.OffsetAtX(geometry.area.right());
     EXPECT_EQ(frm->OutlinedOffset(), offset);
