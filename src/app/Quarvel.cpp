@@ -61,13 +61,11 @@ int main(int argc, char* argv[]) {
     TfrmMain mainWindow(firstArgument);
     TfrmPattern patternWindow;
     TfrmAbout aboutWindow;
-    // A tool window of one of those above; the inspector below never belongs to it.
+    // The views below are tool windows of whichever window asked for them; each lives on when
+    // its owner goes first, so the order here is only the order they are made in.
     TfrmSignatures signaturesWindow;
-    // Last, so it goes first: it may be the tool window of one of the others.
     TfrmInspector inspectorWindow;
-    // After the inspector, whose menu may make it its owner.
     TfrmBytePairs pairsWindow;
-    // Last of all: it may own the inspector or float above it, and lets go of what it owns.
     TfrmFileMap mapWindow;
     mainWindow.show();
     return QApplication::exec();

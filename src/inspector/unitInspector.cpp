@@ -8,6 +8,7 @@
 #include "engine/byte_class.h"
 #include "engine/local_entropy.h"
 #include "forms/message_box.h"
+#include "forms/tool_window.h"
 #include "inspector/dump_colours.h"
 #include "inspector/hex_rows.h"
 #include "inspector/value_decode.h"
@@ -159,11 +160,10 @@ void TfrmInspector::ConnectViews() {
 
 void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
     if (owner != parentWidget()) {
-        const QRect place = geometry();
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
-        setParent(owner, Qt::Tool);  // a tool window stays above the window that owns it
-        if (placed) setGeometry(place);
-        else if (owner) move(owner->geometry().topRight() - QPoint(width() + 40, -60));
+        // Floats above its owner, and lives on when the owner goes first.
+        OwnToolWindow(this, owner);
+        if (!placed && owner) move(owner->geometry().topRight() - QPoint(width() + 40, -60));
     }
     UpdateCaption();
     ShowValues();

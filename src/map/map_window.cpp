@@ -5,6 +5,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
+#include "forms/tool_window.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -116,11 +117,10 @@ void TfrmFileMap::ConnectViews() {
 
 void TfrmFileMap::OpenOver(QWidget* owner) {
     if (owner != parentWidget()) {
-        const QRect place = geometry();
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
-        setParent(owner, Qt::Tool);  // a tool window stays above the window that owns it
-        if (placed) setGeometry(place);
-        else if (owner) move(owner->geometry().topLeft() + QPoint(40, 60));
+        // Floats above its owner, and lives on when the owner goes first.
+        OwnToolWindow(this, owner);
+        if (!placed && owner) move(owner->geometry().topLeft() + QPoint(40, 60));
     }
     const std::string& current = Document::Shared().Path();
     if (!current.empty() && (current != path || (!complete && !Running()))) {

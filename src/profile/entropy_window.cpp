@@ -292,6 +292,7 @@ void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
+        ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })

@@ -15,7 +15,7 @@ bool IsRuleMatch(const SignatureMark& mark) { return mark.label.rfind("yara:", 0
 }  // namespace
 
 void DrawSignatureTicks(QPainter& painter, const PlotGeometry& geometry, const std::vector<SignatureMark>& marks) {
-    if (marks.empty() || geometry.fileSize <= 0) return;
+    if (marks.empty() || geometry.length <= 0) return;
     painter.save();
     QFont font = painter.font();
     font.setPointSize(7);
@@ -24,7 +24,7 @@ void DrawSignatureTicks(QPainter& painter, const PlotGeometry& geometry, const s
     const int top = geometry.area.top();
     int labelsEnd = geometry.area.left() - 1;  // the right edge of the last label drawn
     for (const SignatureMark& mark : marks) {
-        if (mark.offset < 0 || mark.offset >= geometry.fileSize) continue;
+        if (mark.offset < geometry.start || mark.offset - geometry.start >= geometry.length) continue;
         const QColor colour = IsRuleMatch(mark) ? RuleTick : SignatureTick;
         const int x = geometry.XOfOffset(mark.offset);
         painter.setPen(colour);

@@ -6,6 +6,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "engine/yara_scan.h"
+#include "forms/tool_window.h"
 #include "forms/message_box.h"
 
 #include <QFile>
@@ -125,11 +126,10 @@ void TfrmSignatures::BuildControls() {
 
 void TfrmSignatures::OpenOver(QWidget* owner) {
     if (owner != parentWidget()) {
-        const QRect place = geometry();
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
-        setParent(owner, Qt::Tool);  // a tool window stays above the window that owns it
-        if (placed) setGeometry(place);
-        else if (owner) move(owner->geometry().topLeft() + QPoint(40, 60));
+        // Floats above its owner, and lives on when the owner goes first.
+        OwnToolWindow(this, owner);
+        if (!placed && owner) move(owner->geometry().topLeft() + QPoint(40, 60));
     }
     const Document& document = Document::Shared();
     if (!document.Path().empty() && (scanned != document.Path() || scannedChoice != document.Choice())) {
