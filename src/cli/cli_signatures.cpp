@@ -178,7 +178,7 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
     std::optional<Carver> carver;
     if (!options.carveSignaturesDir.empty()) carver.emplace(options.carveSignaturesDir, path, output);
     std::size_t nextRule = 0;
-    const auto write = [&](const SignatureHit& hit, std::optional<std::int64_t> inside) {
+    const auto writeRow = [&](const SignatureHit& hit, std::optional<std::int64_t> inside) {
         writer.Hit(hit, inside);
         if (carver) carver->Hit(hit);
     };
@@ -188,7 +188,7 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
             if (hit && (rule.offset > hit->offset ||
                         (rule.offset == hit->offset && rule.size.value_or(-1) <= hit->size.value_or(-1))))
                 break;
-            write(rule, std::nullopt);
+            writeRow(rule, std::nullopt);
         }
     };
     SearchStatus status = SearchStatus::Ok;
@@ -201,7 +201,7 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
             if (hit.parent && *hit.parent >= 0 && *hit.parent < static_cast<std::int64_t>(offsets.size()))
                 inside = offsets[static_cast<std::size_t>(*hit.parent)];
             offsets.push_back(hit.offset);
-            write(hit, inside);
+            writeRow(hit, inside);
         }, control).status;
         output.AddBytes(control.bytesDone.load());
     }
