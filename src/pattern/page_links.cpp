@@ -46,13 +46,17 @@ std::optional<QRect> PageLinks::OutlineRing(const PageLayout& layout, std::int64
 std::vector<QRect> PageLinks::OutlineRings(const PageLayout& layout, std::int64_t pageStart, std::int64_t offset,
                                            std::int64_t cells, QSize pane) {
     std::vector<QRect> rings;
-    // A handful at most is asked for; more would only be a box around a selection.
+    // A handful at most is asked for; more would only be a box around a selection. The cells
+    // of one row share a ring, told apart by where they are before the pane's edges cut them
+    // (there the rings of two rows can start at the same height).
     for (std::int64_t at = offset; at < offset + std::clamp<std::int64_t>(cells, 1, 16); ++at) {
-        const std::optional<QRect> ring = OutlineRing(layout, pageStart, at, pane);
+        const std::optional<QRect> ring = OutlineRing(layout, pageStart, at);
         if (!ring) continue;
         if (!rings.empty() && rings.back().top() == ring->top()) rings.back() = rings.back().united(*ring);
         else rings.push_back(*ring);
     }
+    if (!pane.isEmpty())
+        for (QRect& ring : rings) ring &= QRect(1, 1, pane.width() - 3, pane.height() - 3);  // as OutlineRing
     return rings;
 }
 
