@@ -162,4 +162,23 @@ TEST(PatternExport, BlockDeviceIsCountedAndPagedLikeItsBytes) {
     EXPECT_EQ(device, file);
 }
 
+// The file map and the byte pairs of a disk are those of its bytes: a loop device maps and
+// pairs exactly like its backing file.
+TEST(MapAndPairsExport, ABlockDeviceIsReadLikeItsBackingFile) {
+    FixtureDir dir;
+    QByteArray bytes = Modulo(1 << 20, 251);
+    bytes.replace(0, 1 << 18, QByteArray(1 << 18, '\0'));  // a zero stretch and a text-like one
+    bytes.replace(1 << 19, 1 << 18, QByteArray(1 << 18, 'x'));
+    const std::string backing = dir.Write(QStringLiteral("disk.img"), bytes);
+    const LoopDevice loop(backing);
+    if (loop.Path().empty()) GTEST_SKIP() << loop.Why();
+    for (const char* option : {"--export-map", "--export-digram"}) {
+        SCOPED_TRACE(option);
+        const QImage device = Export(dir, option, {loop.Path()});
+        const QImage file = Export(dir, option, {backing});
+        ASSERT_FALSE(device.isNull());
+        EXPECT_EQ(device, file);
+    }
+}
+
 }  // namespace
