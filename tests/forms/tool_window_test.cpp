@@ -27,7 +27,7 @@ TEST(ToolWindowPlace, OpensWhollyOnTheUsableScreen) {
     const Case cases[] = {
         {{1024, 316}, {}, {444, 350, 1032, 350}, "no owner: in the middle"},
         {{1024, 316}, {660, 300, 600, 400}, {444, 700, 1032, 350}, "below a small owner, centred on it"},
-        // Below would leave the screen (the 31 pixels the issue saw): over the owner's lower
+        // Below would leave the screen (it once opened 31 pixels past the bottom edge): over the owner's lower
         // part instead, clear of its bottom row of buttons.
         {{1024, 316}, {660, 400, 600, 400}, {444, 800 - OwnerBottomRoom - 350, 1032, 350}, "over its lower part"},
         {{1024, 316}, Usable, {444, 1050 - OwnerBottomRoom - 350, 1032, 350}, "over a maximised owner"},
