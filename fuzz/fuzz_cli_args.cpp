@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CliOptions& o = parsed.options;
     if (parsed.Ok()) {
         const bool byteTask = o.findKind != FindKind::None || o.hexdump || o.carveRange.has_value();
-        const bool action = o.counts || o.stats || o.entropy || !o.histogramPath.empty() || !o.patternPath.empty() ||
-                            !o.entropyPlotPath.empty() || byteTask;
+        const bool scan = o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty();
+        const bool pictures = !o.histogramPath.empty() || !o.patternPath.empty() || !o.entropyPlotPath.empty() ||
+                              !o.mapPath.empty() || !o.digramPath.empty();
+        const bool action = o.counts || o.stats || o.entropy || o.digram || pictures || byteTask || scan;
         FUZZ_CHECK(o.help || o.version || (action && (!o.files.empty() || !o.filesFrom.empty())));
         FUZZ_CHECK(o.blockSize == 0 || (o.blockSize >= MinEntropyBlock && o.blockSize <= MaxEntropyBlock));
         FUZZ_CHECK(o.plotWidth >= MinPlotSide && o.plotWidth <= MaxPlotSide);
