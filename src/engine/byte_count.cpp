@@ -20,24 +20,6 @@ namespace {
 // passed through them, so no lane counter can wrap.
 constexpr std::size_t FoldBytes = std::size_t{1} << 31;
 
-// Four sub-tables, one per byte lane of the unrolled loop: bytes close to each other land
-// in different counters, so a run of one value does not wait on one memory location.
-// Each table holds at most a quarter of the bytes (plus a tail below 16) of one call.
-void CountLanes(const std::uint8_t* data, std::size_t size, std::uint32_t (&lanes)[4][256]) {
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        std::uint32_t w[4];
-        std::memcpy(w, data + i, sizeof w);
-        for (const std::uint32_t word : w) {
-            ++lanes[0][word & 0xFF];
-            ++lanes[1][(word >> 8) & 0xFF];
-            ++lanes[2][(word >> 16) & 0xFF];
-            ++lanes[3][word >> 24];
-        }
-    }
-    for (; i < size; ++i) ++lanes[i & 3][data[i]];
-}
-
 // Per value, eight 64-bit partial counts (one per vector lane) of the wide loop.
 using PlaneCounts = std::uint64_t[256][8];
 constexpr std::size_t PlaneBlockBytes = 512;
@@ -157,7 +139,7 @@ public:
         while (size > 0) {
             if (sinceFold == FoldBytes) Fold();
             const std::size_t part = std::min(size, FoldBytes - sinceFold);
-            CountLanes(data, part, lanes);
+            CountByteLanes(data, part, lanes);
             sinceFold += part;
             data += part;
             size -= part;

@@ -6,7 +6,9 @@
 #include "engine/stream_pass.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -26,6 +28,26 @@ struct CountResult {
     std::int64_t bytesCounted = 0; // bytes actually delivered by the file
     ReadStatus status = ReadStatus::Ok;
 };
+
+// Adds the bytes of `data` to four sub-tables, one per byte lane of the unrolled loop:
+// bytes close to each other land in different counters, so a run of one value does not
+// wait on one memory location. Each table takes at most a quarter of the bytes (plus a tail
+// below 16); the caller picks a counter type wide enough for that.
+template <typename Counter>
+void CountByteLanes(const std::uint8_t* data, std::size_t size, Counter (&lanes)[4][256]) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        std::uint32_t w[4];
+        std::memcpy(w, data + i, sizeof w);
+        for (const std::uint32_t word : w) {
+            ++lanes[0][word & 0xFF];
+            ++lanes[1][(word >> 8) & 0xFF];
+            ++lanes[2][(word >> 16) & 0xFF];
+            ++lanes[3][word >> 24];
+        }
+    }
+    for (; i < size; ++i) ++lanes[i & 3][data[i]];
+}
 
 // Adds the byte values of `data` to `counts`, with the fastest loop this processor has.
 void CountBytes(std::span<const std::uint8_t> data, ByteHistogram& counts);

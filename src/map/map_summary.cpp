@@ -1,6 +1,7 @@
 #include "map/map_summary.h"
 
 #include "engine/block_entropy.h"
+#include "engine/byte_count.h"
 #include "engine/entropy_profile.h"
 
 #include <algorithm>
@@ -111,18 +112,7 @@ std::uint64_t UnitCounter::Bits(std::span<const std::uint8_t> bytes, std::int64_
         return 0;
     }
     // Four lane tables, as the byte count has, so a run of one value does not wait on one counter.
-    i = 0;
-    for (; i + 16 <= n; i += 16) {
-        std::uint32_t w[4];
-        std::memcpy(w, data + i, sizeof w);
-        for (const std::uint32_t word : w) {
-            ++lanes[0][word & 0xFF];
-            ++lanes[1][(word >> 8) & 0xFF];
-            ++lanes[2][(word >> 16) & 0xFF];
-            ++lanes[3][word >> 24];
-        }
-    }
-    for (; i < n; ++i) ++lanes[i & 3][data[i]];
+    CountByteLanes(data, static_cast<std::size_t>(n), lanes);
     alignas(64) std::uint16_t counts[256];
     for (int v = 0; v < 256; ++v)
         counts[v] = static_cast<std::uint16_t>(lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v]);
