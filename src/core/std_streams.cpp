@@ -2,16 +2,38 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 void OpenClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open() takes the lowest free descriptor: this one, as the lower ones are open now.
-        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // Opened the wrong way round, as the C library does for set-user-ID programs: a read
+        // of standard input or a write of standard output still fails (EBADF) as it would
+        // have, so a closed standard output is an error and not a silent /dev/null. open()
+        // takes the lowest free descriptor: this one, as the lower ones are open now.
+        const int opened = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
         if (opened >= 0 && opened != fd) ::close(opened);
     }
+}
+
+// SIGPIPE goes to the thread that wrote; blocked there, it waits instead of ending the process.
+BrokenPipeDeferred::BrokenPipeDeferred() {
+    sigset_t pipe;
+    sigset_t before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    if (::pthread_sigmask(SIG_BLOCK, &pipe, &before) == 0) blocked = sigismember(&before, SIGPIPE) == 0;
+}
+
+BrokenPipeDeferred::~BrokenPipeDeferred() {
+    if (!blocked) return;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);  // a pending one is delivered here
 }
 
 std::string QuotedName(std::string_view name) {

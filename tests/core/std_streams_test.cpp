@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,7 +32,7 @@ TEST(QuotedName, OnlyNamesWithControlCharactersAreQuoted) {
 }
 
 // In a child process, so the test's own descriptors stay as they are.
-TEST(OpenClosedStandardDescriptors, EveryClosedOneIsDevNull) {
+TEST(OpenClosedStandardDescriptors, EveryClosedOneIsDevNullThatStillFailsItsUse) {
     for (const int closed : {0, 1, 2}) {
         SCOPED_TRACE(closed);
         const pid_t child = ::fork();
@@ -42,9 +44,13 @@ TEST(OpenClosedStandardDescriptors, EveryClosedOneIsDevNull) {
             struct stat null {};
             const bool ok = ::fstat(closed, &info) == 0 && ::stat("/dev/null", &null) == 0 &&
                             info.st_rdev == null.st_rdev && S_ISCHR(info.st_mode);
+            // Used as before it fails as a closed descriptor does: nothing is read or written.
+            char byte = 'x';
+            const ssize_t used = closed == 0 ? ::read(closed, &byte, 1) : ::write(closed, &byte, 1);
+            const bool stillFails = used == -1 && errno == EBADF;
             // The next file opened gets a descriptor above the three.
             const int next = ::open("/dev/null", O_RDONLY);
-            ::_exit(ok && next > 2 ? 0 : 1);
+            ::_exit(ok && stillFails && next > 2 ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
