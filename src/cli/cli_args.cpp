@@ -1,6 +1,7 @@
 #include "cli/cli_args.h"
 
 #include "core/offset_text.h"
+#include "core/std_streams.h"
 #include "pattern/page_geometry.h"
 #include "pattern/palettes.h"
 
@@ -58,7 +59,10 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// 'text' for a message; an option or value holding a control character is written with C
+// escapes, as names are, so the message stays one line.
 std::string Quoted(std::string_view text) {
+    if (std::string escaped = QuotedName(text); escaped != text) return escaped;
     std::string quoted(1, '\'');
     quoted.append(text);
     quoted += '\'';

@@ -142,7 +142,7 @@ private:
             batch.result.anyFailed = true;
         }
         void Note(const std::string& note) override {
-            batch.Put(item.index, {Piece::Kind::Err, "quarvel: " + item.path + ": " + note + '\n', {}});
+            batch.Put(item.index, {Piece::Kind::Err, "quarvel: " + QuotedName(item.path) + ": " + note + '\n', {}});
         }
         void AddBytes(std::int64_t bytes) override {
             std::lock_guard lock(batch.mutex);

@@ -4,6 +4,7 @@
 #include "cli/cli_range.h"
 #include "core/file_access.h"
 #include "core/report.h"
+#include "core/std_streams.h"
 #include "engine/pattern_search.h"
 
 #include <atomic>
@@ -104,7 +105,7 @@ std::optional<Failure> FindAll(const CliOptions& options, std::ostream& out, std
         options, [&](const std::string& path, JobOutput& output) { FindJob(options, withFile, path, output, anyHit); },
         out, err, errIsTerminal);
     if (!batch.listError.empty())
-        return Failure{ExitUsageError, "--files-from: " + options.filesFrom + ": " + batch.listError};
+        return Failure{ExitUsageError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
 
     // The table's end; and a run without hits still gets its header, or an empty array.

@@ -2,6 +2,7 @@
 
 #include "cli/cli_range.h"
 #include "core/file_access.h"
+#include "core/std_streams.h"
 #include "inspector/hex_rows.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ std::optional<Failure> HexdumpOne(const CliOptions& options, std::ostream& out, 
     ByteRange range{0, file.Size()};
     if (options.range) {
         const RangeInFile cut = CutRange(*options.range, file.Size());
-        if (!cut.note.empty()) err << "quarvel: " << path << ": " << cut.note << '\n';
+        if (!cut.note.empty()) err << "quarvel: " << QuotedName(path) << ": " << cut.note << '\n';
         range = cut.range;
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(PieceBytes, std::max<std::int64_t>(range.Length(), 1))));

@@ -6,6 +6,7 @@
 #include "core/file_access.h"
 #include "core/output_file.h"
 #include "core/report.h"
+#include "core/std_streams.h"
 #include "engine/signature_scan.h"
 #include "engine/yara_scan.h"
 #include "signatures/signature_names.h"
@@ -214,8 +215,8 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
 std::optional<Failure> CarveFolderProblem(const std::string& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
-        return Failure{ExitSearchError, "--carve-signatures: " + folder + ": " + std::strerror(errno)};
-    if (!S_ISDIR(info.st_mode)) return Failure{ExitSearchError, "--carve-signatures: " + folder + ": not a folder"};
+        return Failure{ExitSearchError, "--carve-signatures: " + QuotedName(folder) + ": " + std::strerror(errno)};
+    if (!S_ISDIR(info.st_mode)) return Failure{ExitSearchError, "--carve-signatures: " + QuotedName(folder) + ": not a folder"};
     return std::nullopt;
 }
 
@@ -241,7 +242,7 @@ std::optional<Failure> ScanSignaturesAll(const CliOptions& options, std::ostream
         options, [&](const std::string& path, JobOutput& output) { ScanJob(scan, path, output); }, out, err,
         errIsTerminal);
     if (!batch.listError.empty())
-        return Failure{ExitUsageError, "--files-from: " + options.filesFrom + ": " + batch.listError};
+        return Failure{ExitUsageError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
     else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);

@@ -1,6 +1,7 @@
 #include "engine/yara_scan.h"
 
 #include "core/file_access.h"
+#include "core/std_streams.h"
 
 #include <yara.h>
 
@@ -38,7 +39,7 @@ bool LibraryReady() {
 }
 
 std::string Located(const char* file, int line, const char* message) {
-    std::string text = file ? file : "";
+    std::string text = QuotedName(file ? file : "");
     if (line > 0) text.append(":").append(std::to_string(line));
     return text.append(": ").append(message);
 }
@@ -217,18 +218,18 @@ bool YaraRules::Compile(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         // Only regular files: a FIFO named by mistake must not block the compile.
         if (const std::string problem = InputProblem(path); !problem.empty()) {
-            errors.push_back(path + ": " + problem);
+            errors.push_back(QuotedName(path) + ": " + problem);
             return false;
         }
         FILE* const file = std::fopen(path.c_str(), "rb");
         if (!file) {
-            errors.push_back(path + ": " + std::strerror(errno));
+            errors.push_back(QuotedName(path) + ": " + std::strerror(errno));
             return false;
         }
         const int failures = yr_compiler_add_file(compiler.get(), file, nullptr, path.c_str());
         std::fclose(file);
         if (failures > 0) {
-            if (errors.empty()) errors.push_back(path + ": does not compile");
+            if (errors.empty()) errors.push_back(QuotedName(path) + ": does not compile");
             return false;
         }
     }
