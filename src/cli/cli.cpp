@@ -17,6 +17,7 @@
 #include "cli/cli_tables.h"
 #include "core/file_access.h"
 #include "core/report.h"
+#include "core/std_streams.h"
 #include "core/version.h"
 
 #include <optional>
@@ -29,7 +30,7 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.signatures || !options.yaraFiles.empty()) return ScanSignaturesAll(options, out, err);
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
-    if (options.carveRange) return CarveOne(options, err);
+    if (options.carveRange) return CarveOne(options, out, err);
     if (options.digram || !options.digramPath.empty()) return DigramRun(options, out, err);
     if (options.histogramPath.empty() && options.patternPath.empty() && options.entropyPlotPath.empty() &&
         options.mapPath.empty())
@@ -39,7 +40,7 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
     if (options.range)
         if (const std::int64_t size = FileSizeOf(options.files.front()); size >= 0)
             if (const RangeInFile cut = CutRange(*options.range, size); !cut.note.empty())
-                err << "quarvel: " << options.files.front() << ": " << cut.note << '\n';
+                err << "quarvel: " << QuotedName(options.files.front()) << ": " << cut.note << '\n';
 
     std::vector<FileReport> reports;
     if (options.counts || options.stats || !options.histogramPath.empty())
@@ -64,7 +65,9 @@ std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::os
         pictures.push_back({options.mapPath, std::move(map)});
     }
     // A failed run leaves no output file: every picture is written before any is put in
-    // place, and none is until standard output has taken its part.
+    // place, and none is until standard output has taken its part. A closed pipe waits
+    // until the temporary files are gone.
+    const BrokenPipeDeferred deferred;
     OutputFiles files;
     if (auto failure = files.Prepare(pictures)) return failure;
     if (options.counts || options.stats) out << FormatReport(reports, options.counts, options.stats, options.format);

@@ -10,5 +10,6 @@
 #include <optional>
 
 // A range that ends past the file's end is cut there, with a note to `err`; one that starts
-// at or past it is a failure, and no file is written.
-[[nodiscard]] std::optional<Failure> CarveOne(const CliOptions& options, std::ostream& err);
+// at or past it is a failure, and no file is written. OUT of "-" is `out`, standard output;
+// OUT that is FILE itself is refused before anything is read.
+[[nodiscard]] std::optional<Failure> CarveOne(const CliOptions& options, std::ostream& out, std::ostream& err);

@@ -113,6 +113,7 @@ std::optional<Failure> DigramPicture(const CliOptions& options, std::ostream& ou
     QImage picture = PairGridPicture(result.counts, view, options.digramWidth, options.digramHeight);
     if (picture.isNull()) return FileFailure(path, "cannot allocate memory for the picture");
     const PngTarget target{options.digramPath, std::move(picture)};
+    const BrokenPipeDeferred deferred;  // a closed pipe waits until the temporary file is gone
     OutputFiles files;
     if (auto failure = files.Prepare({&target, 1})) return failure;
     files.WriteStandard(out);

@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::string_view StandardStream = "-";
@@ -16,6 +19,19 @@ struct Named {
     const std::string& path;
 };
 
+// The regular file standard input reads, if it is one; a pipe or terminal is no file an
+// output could replace.
+PathTarget StandardInputTarget() {
+    PathTarget target;
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+        target.exists = true;
+        target.device = info.st_dev;
+        target.inode = info.st_ino;
+    }
+    return target;
+}
+
 }  // namespace
 
 std::optional<Failure> OutputFiles::Refusal(const CliOptions& options) {
@@ -23,7 +39,8 @@ std::optional<Failure> OutputFiles::Refusal(const CliOptions& options) {
                              {"--export-pattern", options.patternPath},
                              {"--export-entropy", options.entropyPlotPath},
                              {"--export-map", options.mapPath},
-                             {"--export-digram", options.digramPath}};
+                             {"--export-digram", options.digramPath},
+                             {"--carve", options.carvePath}};
     std::vector<std::pair<const Named*, PathTarget>> targets;
     for (const Named& output : outputs)
         if (!output.path.empty() && output.path != StandardStream) targets.emplace_back(&output, TargetOf(output.path));
@@ -33,14 +50,15 @@ std::optional<Failure> OutputFiles::Refusal(const CliOptions& options) {
                 return Failure{ExitUsageError, std::string(targets[i].first->option) + " and " + targets[j].first->option +
                                                    " name the same file"};
     // An input that does not exist is no file to overwrite: its read fails in its turn.
+    // Standard input counts as the file it was redirected from.
     for (const std::string& input : options.files) {
-        if (input == StandardStream) continue;
-        const PathTarget source = TargetOf(input);
+        const PathTarget source = input == StandardStream ? StandardInputTarget() : TargetOf(input);
         if (!source.exists) continue;
         for (const auto& [output, target] : targets)
             if (target.exists && target.device == source.device && target.inode == source.inode)
                 return Failure{ExitUsageError, std::string(output->option) + ": " + QuotedName(output->path) +
-                                                   " is the input file"};
+                                                   " is the input file" +
+                                                   (input == StandardStream ? " (standard input)" : "")};
     }
     return std::nullopt;
 }

@@ -19,7 +19,8 @@
 class OutputFiles {
 public:
     // Refuses (a usage error) two outputs that lead to one file however spelled, and an
-    // output that is the input file (by device and inode, as cp and sort -o do).
+    // output (a picture or --carve's) that is the input file, by device and inode as cp and
+    // sort -o do; standard input counts as the file it was redirected from.
     [[nodiscard]] static std::optional<Failure> Refusal(const CliOptions& options);
 
     // Writes each picture under a temporary name beside its target, or keeps it for
