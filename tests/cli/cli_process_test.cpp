@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 #include <fcntl.h>
@@ -203,9 +204,11 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
     struct Case {
         QStringList args;
         QByteArray err;
+        QString script = QStringLiteral("\"$Q\" \"$@\"");
     };
     const QString p = QStringLiteral("--export-pattern"), e = QStringLiteral("--export-entropy"),
-                  h = QStringLiteral("--export-histogram");
+                  h = QStringLiteral("--export-histogram"), m = QStringLiteral("--export-map"),
+                  carve = QStringLiteral("--carve");
     const Case cases[] = {
         {{p, QStringLiteral("out/a.png"), e, QStringLiteral("./out/a.png"), QStringLiteral("v")},
          "quarvel: --export-pattern and --export-entropy name the same file\n"},
@@ -218,6 +221,13 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
          "quarvel: --export-entropy: v is the input file\n"},
         {{h, QStringLiteral("./v"), QStringLiteral("--counts"), QStringLiteral("v")},
          "quarvel: --export-histogram: ./v is the input file\n"},
+        {{m, QStringLiteral("out/./new.png"), p, QStringLiteral("out/new.png"), QStringLiteral("v")},
+         "quarvel: --export-pattern and --export-map name the same file\n"},
+        {{carve, QStringLiteral("0:3"), QStringLiteral("v"), QStringLiteral("v")}, "quarvel: --carve: v is the input file\n"},
+        {{carve, QStringLiteral("0:3"), QStringLiteral("link.png"), QStringLiteral("out/a.png")},
+         "quarvel: --carve: link.png is the input file\n"},
+        {{h, QStringLiteral("v"), QStringLiteral("-")},
+         "quarvel: --export-histogram: v is the input file (standard input)\n", QStringLiteral("\"$Q\" \"$@\" <v")},
         {{h, QStringLiteral("-"), p, QStringLiteral("-"), QStringLiteral("v")},
          "quarvel: only one --export-... option can write to standard output (-)\n"},
         {{QStringLiteral("--stats"), h, QStringLiteral("-"), QStringLiteral("v")},
@@ -230,7 +240,7 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
     const auto before = FilesUnder(dir.Folder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ProcessRun run = Start(c.args, dir.Folder());
+        const ProcessRun run = Shell(c.script, c.args, dir.Folder());
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.status, ExitUsageError);
         EXPECT_EQ(run.err, c.err);
@@ -239,17 +249,41 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
     }
 }
 
-// A failed run leaves no output file, also when it is standard output that failed.
+// A failed run leaves no output file, also when it is standard output that failed: full,
+// closed, or a pipe nobody reads any more (which ends the run as it ends any other program,
+// but only once the pictures' temporary files are gone).
 TEST(QuarvelProcess, NoPictureWhenStandardOutputFails) {
     FixtureDir dir;
     dir.Write(QStringLiteral("f"), "abc");
-    const ProcessRun run = Start({QStringLiteral("--counts"), QStringLiteral("--export-histogram"),
-                                  QStringLiteral("h.png"), QStringLiteral("f")},
-                                 dir.Folder(), QStringLiteral("/dev/full"));
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, ExitFileError);
-    EXPECT_EQ(run.err, "quarvel: cannot write to standard output\n");
-    EXPECT_FALSE(QFile::exists(dir.Folder() + QStringLiteral("/h.png")));
+    FixtureDir pipeDir;  // the FIFO apart, so listing the outputs never opens it
+    const QString fifo = pipeDir.Folder() + QStringLiteral("/p");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString script;
+        int status;
+        QByteArray err;
+    };
+    const QByteArray cannot = "quarvel: cannot write to standard output\n";
+    const Case cases[] = {
+        {QStringLiteral("\"$Q\" \"$@\" >/dev/full"), ExitFileError, cannot},
+        {QStringLiteral("\"$Q\" \"$@\" >&-"), ExitFileError, cannot},
+        // The reader has opened and closed the FIFO before the program starts: the pipe is broken.
+        {QStringLiteral("(exec 3<'") + fifo + QStringLiteral("') & exec 4>'") + fifo +
+             QStringLiteral("'; wait; \"$Q\" \"$@\" >&4"),
+         128 + SIGPIPE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        const auto before = FilesUnder(dir.Folder());
+        const ProcessRun run = Shell(c.script,
+                                     {QStringLiteral("--counts"), QStringLiteral("--export-histogram"), QStringLiteral("h.png"),
+                                      QStringLiteral("--export-pattern"), QStringLiteral("p.png"), QStringLiteral("f")},
+                                     dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(FilesUnder(dir.Folder()), before) << "no picture, no temporary file";
+    }
 }
 
 // "-" is standard output as an output and standard input as an input, for the modes that
@@ -267,6 +301,9 @@ TEST(QuarvelProcess, DashIsTheStandardStreams) {
         {QStringLiteral("\"$Q\" \"$@\""), {QStringLiteral("--export-histogram"), dash, QStringLiteral("f")}, "\x89PNG"},
         {QStringLiteral("\"$Q\" \"$@\" <f"), {QStringLiteral("--export-pattern"), dash, QStringLiteral("f")}, "\x89PNG"},
         {QStringLiteral("\"$Q\" \"$@\" <f"), {QStringLiteral("--export-histogram"), dash, dash}, "\x89PNG"},
+        {QStringLiteral("\"$Q\" \"$@\""), {QStringLiteral("--export-map"), dash, QStringLiteral("f")}, "\x89PNG"},
+        {QStringLiteral("\"$Q\" \"$@\" | od -An -c"), {QStringLiteral("--carve"), QStringLiteral("1:3"), dash, QStringLiteral("f")},
+         "   A   B\n"},
         {QStringLiteral("printf AAB | \"$Q\" \"$@\""), {QStringLiteral("--counts"), dash}, "65,41,A,2\n66,42,B,1\n"},
         {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--stats"), QStringLiteral("f"), dash},
          "\nf,3,"},
@@ -357,34 +394,86 @@ TEST(QuarvelProcess, AListWithoutSeparatorsTakesLittleMemory) {
     EXPECT_LT(figures[0].toLongLong(), 100 * 1024) << "peak kilobytes";
 }
 
-// With standard input closed the list of "-" is empty, and FILE's contents are not taken
-// for it; a name holding a line break stays one line of a message.
-TEST(QuarvelProcess, ClosedDescriptorsAndOddNames) {
+// A closed standard descriptor stays unusable, and no file the program opens takes its
+// number: with standard input closed FILE's contents are never taken for the list of "-",
+// and with standard output closed the table is not lost without a word.
+TEST(QuarvelProcess, ClosedStandardDescriptors) {
     FixtureDir dir;
     dir.Write(QStringLiteral("names"), "other\n");
     dir.Write(QStringLiteral("other"), "xyz");
-    const ProcessRun closed = Shell(QStringLiteral("\"$Q\" \"$@\" <&-"),
-                                    {QStringLiteral("--stats"), QStringLiteral("--files-from"), QStringLiteral("-"),
-                                     QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("names")},
-                                    dir.Folder());
-    ASSERT_TRUE(closed.finished);
-    EXPECT_EQ(closed.status, ExitSuccess) << closed.err.toStdString();
-    EXPECT_TRUE(closed.out.contains("\nnames,6,"));
-    EXPECT_FALSE(closed.out.contains("other"));
+    struct Case {
+        QString script;
+        QStringList args;
+        int status;
+        QByteArray err;
+        QByteArray out;
+    };
+    const QStringList listed = {QStringLiteral("--stats"), QStringLiteral("--files-from"), QStringLiteral("-"),
+                                QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("names")};
+    const Case cases[] = {
+        {QStringLiteral("\"$Q\" \"$@\" <&-"), listed, ExitFileError, "quarvel: --files-from: -: Bad file descriptor\n",
+         "file,size,entropy,mode_value,mode_count,distinct,chi_square,mean\nnames,6,"},
+        {QStringLiteral("\"$Q\" \"$@\" >&-"), {QStringLiteral("--counts"), QStringLiteral("other")}, ExitFileError,
+         "quarvel: cannot write to standard output\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.script + QLatin1Char(' ') + c.args.join(' ')).toStdString());
+        const ProcessRun run = Shell(c.script, c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("other")) << "the list's names never come from FILE";
+    }
+}
 
-    const ProcessRun odd = Start({QStringLiteral("--stats"), QStringLiteral("a\nb"), QStringLiteral("--export-histogram"),
-                                  QStringLiteral("h.png")},
-                                 dir.Folder());
-    ASSERT_TRUE(odd.finished);
-    EXPECT_EQ(odd.status, ExitFileError);
-    EXPECT_EQ(odd.err, "quarvel: 'a\\nb': No such file or directory\n");
-    const ProcessRun listed = Shell(QStringLiteral("printf 'c\\td\\0' | \"$Q\" \"$@\""),
-                                    {QStringLiteral("--counts"), QStringLiteral("-0"), QStringLiteral("--files-from"),
-                                     QStringLiteral("-")},
-                                    dir.Folder());
-    ASSERT_TRUE(listed.finished);
-    EXPECT_EQ(listed.status, ExitFileError);
-    EXPECT_EQ(listed.err, "quarvel: 'c\\td': No such file or directory\n");
+// A name, option or value holding a line break or another control character stays on the
+// one line of its message, quoted with C escapes, whichever message names it.
+TEST(QuarvelProcess, NamesWithControlCharactersStayOneLine) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("f"), "hello world");
+    dir.Write(QStringLiteral("x\ny"), "hello world");
+    struct Case {
+        QString script;
+        QStringList args;
+        QByteArray err;
+    };
+    const QString plain = QStringLiteral("\"$Q\" \"$@\""), odd = QStringLiteral("x\ny"), f = QStringLiteral("f"),
+                  noList = QStringLiteral("n\no"), from = QStringLiteral("--files-from");
+    const QByteArray cut = "quarvel: 'x\\ny': range 5:100 ends past the end (11 bytes): read 5:11\n";
+    const QByteArray noSuch = ": No such file or directory\n";
+    const Case cases[] = {
+        {plain, {QStringLiteral("--stats"), QStringLiteral("a\nb")}, "quarvel: 'a\\nb'" + noSuch},
+        {QStringLiteral("printf 'c\\td\\0' | \"$Q\" \"$@\""),
+         {QStringLiteral("--counts"), QStringLiteral("-0"), from, QStringLiteral("-")}, "quarvel: 'c\\td'" + noSuch},
+        // The note of a range cut at the end, by each part that cuts one.
+        {plain, {QStringLiteral("--counts"), QStringLiteral("--range"), QStringLiteral("5:100"), odd}, cut},
+        {plain, {QStringLiteral("--hexdump"), QStringLiteral("--range"), QStringLiteral("5:100"), odd}, cut},
+        {plain, {QStringLiteral("--carve"), QStringLiteral("5:100"), QStringLiteral("part"), odd}, cut},
+        {plain, {QStringLiteral("--export-pattern"), QStringLiteral("p.png"), QStringLiteral("--range"),
+                 QStringLiteral("5:100"), odd}, cut},
+        // Lists, folders and rule files named by options; outputs.
+        {plain, {QStringLiteral("--find-text"), QStringLiteral("a"), from, noList, f}, "quarvel: --files-from: 'n\\no'" + noSuch},
+        {plain, {QStringLiteral("--signatures"), from, noList, f}, "quarvel: --files-from: 'n\\no'" + noSuch},
+        {plain, {QStringLiteral("--stats"), from, noList}, "quarvel: --files-from: 'n\\no'" + noSuch},
+        {plain, {QStringLiteral("--carve-signatures"), noList, f}, "quarvel: --carve-signatures: 'n\\no'" + noSuch},
+        {plain, {QStringLiteral("--yara"), noList, f}, "quarvel: 'n\\no'" + noSuch},
+        {plain, {QStringLiteral("--export-histogram"), QStringLiteral("no\ndir/h.png"), f}, "quarvel: 'no\\ndir/h.png'" + noSuch},
+        {plain, {QStringLiteral("--export-histogram"), odd, odd}, "quarvel: --export-histogram: 'x\\ny' is the input file\n"},
+        // Options and values as typed.
+        {plain, {QStringLiteral("--counts"), QStringLiteral("--x\ny"), f}, "quarvel: unknown option '--x\\ny'\n"},
+        {plain, {QStringLiteral("--counts"), QStringLiteral("--format"), QStringLiteral("a\nb"), f},
+         "quarvel: --format: 'a\\nb' is not csv, tsv, json or jsonl\n"},
+        {plain, {QStringLiteral("--find"), QStringLiteral("41\x01"), f},
+         "quarvel: --find: '41\\x01': Not a hex byte: use 0-9, A-F and ?? (for text, choose a text search).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Shell(c.script, c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err.count('\n'), 1);
+    }
 }
 
 // A name that is not UTF-8 keeps its exact bytes in the JSON outputs, found by -r or listed.
