@@ -3,9 +3,12 @@
 // for it, a pane made of whole 60-pixel units, a cell size the list offers, a palette that
 // exists, a page from 1 on; every argument that is no option ends up a file, in order;
 // numbers read back as the text they came from; standard input (-) read at most once and
-// by a mode that streams; no two outputs one spelling, nor two standard output (-).
+// by a mode that streams; no two outputs one spelling, nor two standard output (-); two
+// outputs that lead to one file, however spelled, refused before the run; every message
+// one line.
 
 #include "cli/cli_args.h"
+#include "cli/cli_outputs.h"
 #include "fuzz_check.h"
 #include "pattern/page_geometry.h"
 
@@ -26,6 +29,33 @@ std::string Canonical(std::string text) {
     text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// A message on standard error is one line: no control character, whatever the arguments held.
+bool OneLine(const std::string& message) {
+    return std::none_of(message.begin(), message.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
+
+// A name in the working folder however it is spelled ("a", "./a", ".//a", "././a"): the name
+// alone; empty for anything else (another folder, a name that is no file's).
+std::string NameHere(std::string path) {
+    while (path.rfind("./", 0) == 0) {
+        path.erase(0, 2);
+        path.erase(0, std::min(path.find_first_not_of('/'), path.size()));
+    }
+    if (path.empty() || path == "." || path == ".." || path == "-" || path.find('/') != std::string::npos) return {};
+    return path;
+}
+
+// How many of the next arguments an option takes as its values: 0, 1, or 2 (--carve), as
+// the parser's own complaint about an option left without them says.
+int ValuesTaken(const std::string& option) {
+    if (option.find('=') != std::string::npos) return 0;
+    if (ParseArguments({option}).error.find("needs a value") == std::string::npos) return 0;
+    return ParseArguments({option, "0:1"}).error.find("needs two values") == std::string::npos ? 1 : 2;
 }
 
 void CheckByteNumber(const std::string& text) {
@@ -85,12 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (o.ignoreCase) FUZZ_CHECK(o.findKind == FindKind::Text || o.findKind == FindKind::Utf16);
             // Files come from arguments that are no option (an option's value is not one), in
             // order, and everything after "--" is a file.
+            // A "--" that is an option's value ("--export-map --") ends nothing.
             std::vector<std::string> plain, afterEnd;
             bool ended = false;
+            int values = 0;
             for (const std::string& arg : args) {
                 if (ended) afterEnd.push_back(arg);
-                if (ended || arg.empty() || arg.front() != '-' || arg == "-") plain.push_back(arg);
+                if (!ended && values > 0) --values;
+                else if (ended || arg.empty() || arg.front() != '-' || arg == "-") plain.push_back(arg);
                 else if (arg == "--") ended = true;
+                else values = ValuesTaken(arg);
             }
             std::size_t matched = 0;
             for (const std::string& arg : plain)
@@ -102,16 +136,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(stdinUses <= 1);
             if (std::count(o.files.begin(), o.files.end(), "-") > 0)
                 FUZZ_CHECK(o.patternPath.empty() && o.entropyPlotPath.empty());
-            const std::string outputs[] = {o.histogramPath, o.patternPath, o.entropyPlotPath};
-            for (int i = 0; i < 3; ++i)
-                for (int j = i + 1; j < 3; ++j) FUZZ_CHECK(outputs[i].empty() || outputs[i] != outputs[j]);
+            const std::string outputs[] = {o.histogramPath, o.patternPath, o.entropyPlotPath, o.mapPath};
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j) FUZZ_CHECK(outputs[i].empty() || outputs[i] != outputs[j]);
+            FUZZ_CHECK(std::count(std::begin(outputs), std::end(outputs), "-") <= 1);
             if (std::count(std::begin(outputs), std::end(outputs), "-") > 0)
                 FUZZ_CHECK(!o.counts && !o.stats && !o.entropy);
+            // Spelled apart but one file: refused before anything is read or written. The names
+            // are looked up in the working folder, which exists, and only read.
+            const std::string written[] = {o.histogramPath, o.patternPath, o.entropyPlotPath, o.mapPath,
+                                           o.digramPath, o.carvePath};
+            bool collide = false;
+            for (int i = 0; i < 6; ++i)
+                for (int j = i + 1; j < 6; ++j)
+                    collide = collide || (!NameHere(written[i]).empty() && NameHere(written[i]) == NameHere(written[j]));
+            const auto refusal = OutputFiles::Refusal(o);
+            if (collide) FUZZ_CHECK(refusal && refusal->status == ExitUsageError);
+            if (refusal) FUZZ_CHECK(refusal->status == ExitUsageError && OneLine(refusal->message));
             FUZZ_CHECK(o.files.size() >= afterEnd.size() &&
                        std::equal(afterEnd.begin(), afterEnd.end(), o.files.end() - static_cast<long>(afterEnd.size())));
         }
     } else {
-        FUZZ_CHECK(!parsed.error.empty());
+        FUZZ_CHECK(!parsed.error.empty() && OneLine(parsed.error));
     }
 
     // Headless with a leading option, or one of the command line's own before "--"; else
