@@ -490,18 +490,31 @@ TEST(QuarvelProcess, NamesThatAreNotUtf8KeepTheirBytes) {
     ::unlink(name.constData());
 }
 
-// Every file of a tree deeper than the path limit, and no error (seconds: label slow).
+// Every file of a tree deeper than the path limit, its name whole and its figures its own,
+// and no error: with few descriptors allowed (the deep files' folders are not all kept
+// open), the same for any number of jobs, and with the progress line measuring each file.
+// The runs take a second; removing 2,000 folders takes several on a disk (label slow).
 TEST(QuarvelProcess, SlowWalksATreePastThePathLimit) {
     FixtureDir dir;
     const int depth = 2000;
     const DeepTree tree(QFile::encodeName(dir.Folder()).toStdString(), depth);
     ASSERT_EQ(tree.made, depth);
-    const ProcessRun run = Start({QStringLiteral("--stats"), QStringLiteral("-r"), QStringLiteral("--no-progress"),
-                                  dir.Folder()});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, ExitSuccess);
-    EXPECT_EQ(run.err.left(200), "");
-    EXPECT_EQ(run.out.count('\n'), depth + 1);
+    const QString deepest = QFile::decodeName(QByteArray::fromStdString(tree.PathOfLevel(depth - 1)));
+    QByteArray first;
+    for (const auto& [jobs, progress] : {std::pair{"1", "--no-progress"}, std::pair{"3", "--progress"}}) {
+        SCOPED_TRACE(std::string(jobs) + " jobs " + progress);
+        const ProcessRun run = Shell(QStringLiteral("ulimit -n 32 && \"$Q\" \"$@\""),
+                                     {QStringLiteral("--stats"), QStringLiteral("-r"), QString::fromLatin1(progress),
+                                      QStringLiteral("--jobs"), QString::fromLatin1(jobs), dir.Folder()});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitSuccess);
+        EXPECT_FALSE(run.err.contains("quarvel:")) << run.err.left(300).toStdString();
+        EXPECT_EQ(run.out.count('\n'), depth + 1);
+        // The deepest file holds one byte, 1999 % 256 = 207: its figures under its name.
+        EXPECT_TRUE(run.out.contains('\n' + QFile::encodeName(deepest) + ",1,0.000000,207,1,1,"));
+        if (first.isEmpty()) first = run.out;
+        EXPECT_EQ(run.out, first);
+    }
 }
 
 }  // namespace
