@@ -85,10 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (o.ignoreCase) FUZZ_CHECK(o.findKind == FindKind::Text || o.findKind == FindKind::Utf16);
             // Files come from arguments that are no option (an option's value is not one), in
             // order, and everything after "--" is a file.
-            std::vector<std::string> plain, afterEnd;
+            std::vector<std::string> plain;
             bool ended = false;
             for (const std::string& arg : args) {
-                if (ended) afterEnd.push_back(arg);
                 if (ended || arg.empty() || arg.front() != '-' || arg == "-") plain.push_back(arg);
                 else if (arg == "--") ended = true;
             }
@@ -112,8 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (int j = i + 1; j < 3; ++j) FUZZ_CHECK(outputs[i].empty() || outputs[i] != outputs[j]);
             if (std::count(std::begin(outputs), std::end(outputs), "-") > 0)
                 FUZZ_CHECK(!o.counts && !o.stats && !o.entropy);
-            FUZZ_CHECK(o.files.size() >= afterEnd.size() &&
-                       std::equal(afterEnd.begin(), afterEnd.end(), o.files.end() - static_cast<long>(afterEnd.size())));
+            // A "--" right after an option may be that option's value ("--find-utf16 --"):
+            // then a later "--" ends the options. So the files end with what follows one of
+            // the "--"s, up to the first that can be no value, unless each could be one.
+            bool tailFound = false, endCertain = false;
+            for (std::size_t i = 0; i < args.size() && !endCertain; ++i) {
+                if (args[i] != "--") continue;
+                endCertain = i == 0 || args[i - 1].size() < 2 || args[i - 1].front() != '-';
+                const auto tail = static_cast<std::size_t>(args.size() - i - 1);
+                tailFound = tailFound || (o.files.size() >= tail &&
+                                          std::equal(args.begin() + static_cast<long>(i + 1), args.end(),
+                                                     o.files.end() - static_cast<long>(tail)));
+            }
+            FUZZ_CHECK(tailFound || !endCertain);
         }
     } else {
         FUZZ_CHECK(!parsed.error.empty());
