@@ -3,9 +3,9 @@
 // for it, a pane made of whole 60-pixel units, a cell size the list offers, a palette that
 // exists, a page from 1 on; every argument that is no option ends up a file, in order;
 // numbers read back as the text they came from; standard input (-) read at most once and
-// by a mode that streams; no two outputs one spelling, nor two standard output (-); two
-// outputs that lead to one file, however spelled, refused before the run; every message
-// one line.
+// by a mode that streams (never by one that needs a size or goes back); no two outputs one
+// spelling, nor two standard output (-); two outputs that lead to one file, however spelled,
+// refused before the run; every message one line.
 
 #include "cli/cli_args.h"
 #include "cli/cli_outputs.h"
@@ -134,8 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // spelling, at most one of them standard output, and then no table beside it.
             const auto stdinUses = std::count(o.files.begin(), o.files.end(), "-") + (o.filesFrom == "-" ? 1 : 0);
             FUZZ_CHECK(stdinUses <= 1);
-            if (std::count(o.files.begin(), o.files.end(), "-") > 0)
-                FUZZ_CHECK(o.patternPath.empty() && o.entropyPlotPath.empty());
+            // Standard input only where the mode streams: no export that needs a size, and
+            // nothing that goes back (a range, the hex dump, a carve, the rules, carving hits).
+            if (std::count(o.files.begin(), o.files.end(), "-") > 0) {
+                FUZZ_CHECK(o.patternPath.empty() && o.entropyPlotPath.empty() && o.mapPath.empty());
+                FUZZ_CHECK(!o.range && !o.hexdump && !o.carveRange);
+                FUZZ_CHECK(o.yaraFiles.empty() && o.carveSignaturesDir.empty());
+            }
             const std::string outputs[] = {o.histogramPath, o.patternPath, o.entropyPlotPath, o.mapPath};
             for (int i = 0; i < 4; ++i)
                 for (int j = i + 1; j < 4; ++j) FUZZ_CHECK(outputs[i].empty() || outputs[i] != outputs[j]);

@@ -422,8 +422,11 @@ private:
         if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
         const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) + (o.filesFrom == StandardStream ? 1 : 0);
         if (inputs > 1) return Fail("standard input (-) can be read only once");
-        if (std::count(o.files.begin(), o.files.end(), StandardStream) > 0)
-            return Fail("--signatures and --yara need a file, not standard input (-)");
+        // The built-in scan reads standard input once, into a temporary file; the rules, the
+        // carving and a range would need the file itself.
+        if (std::count(o.files.begin(), o.files.end(), StandardStream) > 0 &&
+            (!o.yaraFiles.empty() || !o.carveSignaturesDir.empty() || o.range))
+            return Fail("--yara, --carve-signatures and --range need a file, not standard input (-)");
         // Two files could hold a hit at one offset of one type, and carved files are never replaced.
         if (!o.carveSignaturesDir.empty() && (o.files.size() != 1 || !o.filesFrom.empty() || o.recursive))
             return Fail("--carve-signatures takes exactly one FILE");
@@ -461,9 +464,8 @@ private:
         const auto inputs = std::count(o.files.begin(), o.files.end(), StandardStream) +
                             (o.filesFrom == StandardStream ? 1 : 0);
         if (inputs > 1) return Fail("standard input (-) can be read only once"), true;
-        if (inputs == 1 && o.filesFrom != StandardStream &&
-            (o.range || o.findKind != FindKind::None || o.hexdump || o.carveRange))
-            return Fail("--range, --find..., --hexdump and --carve need a file, not standard input (-)"), true;
+        if (inputs == 1 && o.filesFrom != StandardStream && (o.range || o.hexdump || o.carveRange))
+            return Fail("--range, --hexdump and --carve need a file, not standard input (-)"), true;
         if (inputs == 1 && o.filesFrom != StandardStream &&
             (!o.patternPath.empty() || !o.entropyPlotPath.empty() || !o.mapPath.empty()))
             return Fail("--export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)"), true;

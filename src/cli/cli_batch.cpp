@@ -7,6 +7,7 @@
 #include "engine/byte_count.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +41,17 @@ constexpr std::size_t KeepLimit = std::size_t{4} << 20;
 constexpr auto ProgressTick = std::chrono::milliseconds(200);
 constexpr auto ProgressDelay = std::chrono::seconds(1);
 
+// The open folder of files found deeper than the path limit, shared by those of them still
+// waiting or running: each is opened by its name there, not by walking its path again.
+struct DeepFolder {
+    DeepFolder(int fd, std::string path) : fd(fd), path(std::move(path)) {}
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+    ~DeepFolder() { ::close(fd); }
+    const int fd;
+    const std::string path;  // up to and with the last '/' of its files' paths
+};
+
 struct Item {
     std::int64_t index = 0;
     std::string path;
@@ -45,7 +59,17 @@ struct Item {
     std::string reason;
     std::string label;           // names a problem that is no file's (the list's); else the path
     bool standardInput = false;  // "-" among the FILEs
+    std::shared_ptr<const DeepFolder> folder;  // a file past the path limit: its folder, open
 };
+
+// Folders kept open at once for the deep files waiting or running: a small part of the
+// descriptors the process may have, however deep the tree and however many jobs.
+int DeepFolderBudget() {
+    rlimit limit{};
+    const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    if (soft == RLIM_INFINITY) return 1024;
+    return static_cast<int>(std::clamp<rlim_t>(soft / 4, 4, 1024));
+}
 
 struct Piece {
     enum class Kind { Out, Held, Separator, Err };
@@ -164,7 +188,7 @@ private:
     void Produce() {
         for (const std::string& name : options.files) {
             const bool offered =
-                name == "-" ? Push({0, name, TreeEntry::Kind::File, {}, {}, true}) : Offer(name);
+                name == "-" ? Push({0, name, TreeEntry::Kind::File, {}, {}, true, {}}) : Offer(name);
             if (!offered) return Finish();
         }
         if (list) {
@@ -172,12 +196,12 @@ private:
                 const bool offered =
                     entry->problem.empty()
                         ? Offer(entry->name)
-                        : Push({0, entry->name, TreeEntry::Kind::Unreadable, entry->problem, ProblemLabel(*entry), false});
+                        : Push({0, entry->name, TreeEntry::Kind::Unreadable, entry->problem, ProblemLabel(*entry), false, {}});
                 if (!offered) return Finish();
             }
             // A list that cannot be read to its end is a file that cannot be read.
             if (!list->ReadError().empty())
-                Push({0, {}, TreeEntry::Kind::Unreadable, list->ReadError(), "--files-from: " + QuotedName(options.filesFrom), false});
+                Push({0, {}, TreeEntry::Kind::Unreadable, list->ReadError(), "--files-from: " + QuotedName(options.filesFrom), false, {}});
         }
         Finish();
     }
@@ -188,11 +212,58 @@ private:
     }
 
     bool Offer(const std::string& name) {
-        if (!options.recursive || !IsFolder(name)) return Push({0, name, TreeEntry::Kind::File, {}, {}, false});
+        if (!options.recursive || !IsFolder(name)) return Push({0, name, TreeEntry::Kind::File, {}, {}, false, {}});
         FileTreeWalker walker(name);
-        while (auto entry = walker.Next())
-            if (!Push({0, std::move(entry->path), entry->kind, std::move(entry->reason), {}, false})) return false;
+        std::shared_ptr<const DeepFolder> deep;  // the folder of the last deep file found
+        while (auto entry = walker.Next()) {
+            Item item{0, std::move(entry->path), entry->kind, std::move(entry->reason), {}, false, {}};
+            if (item.kind == TreeEntry::Kind::File && item.path.size() >= PATH_MAX) {
+                std::string folderPath = item.path.substr(0, item.path.rfind('/') + 1);
+                if (!deep || deep->path != folderPath) {
+                    deep.reset();
+                    deep = HoldFolder(walker.FolderOfLast(), std::move(folderPath));
+                }
+                // Without it (the run stopped, no descriptor left) the path is walked as any.
+                item.folder = deep;
+            }
+            // Its size for the progress line is taken from its folder too.
+            std::optional<NearFolder> near;
+            if (item.folder) near.emplace(item.folder->fd, item.folder->path);
+            if (!Push(std::move(item))) return false;
+        }
         return true;
+    }
+
+    // A descriptor of the open folder `fd` for the deep files found in it, once fewer than
+    // the budget are held (files done give theirs back); none when the run stopped first.
+    std::shared_ptr<const DeepFolder> HoldFolder(int fd, std::string path) {
+        if (fd < 0) return nullptr;
+        for (;;) {
+            {
+                std::unique_lock lock(folderMutex);
+                if (folderFreed.wait_for(lock, std::chrono::milliseconds(100),
+                                         [this] { return heldFolders < folderBudget; })) {
+                    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+                    if (copy < 0) return nullptr;
+                    ++heldFolders;
+                    return {new DeepFolder(copy, std::move(path)), [this](const DeepFolder* done) {
+                                delete done;
+                                {
+                                    std::lock_guard held(folderMutex);
+                                    --heldFolders;
+                                }
+                                folderFreed.notify_all();
+                            }};
+                }
+            }
+            // Not under folderMutex: the two locks are never held together.
+            if (Stopped()) return nullptr;
+        }
+    }
+
+    [[nodiscard]] bool Stopped() const {
+        std::lock_guard lock(mutex);
+        return result.outputFailed;
     }
 
     // False once the run has stopped.
@@ -219,6 +290,8 @@ private:
         while (auto item = Take()) {
             Output output(*this, *item);
             if (item->kind == TreeEntry::Kind::File) {
+                std::optional<NearFolder> near;
+                if (item->folder) near.emplace(item->folder->fd, item->folder->path);
                 job(item->path, output);
             } else {
                 const std::string name = item->label.empty() ? QuotedName(item->path) : item->label;
@@ -333,6 +406,12 @@ private:
     const bool errIsTerminal;
     NameList* list = nullptr;
     Clock::time_point started;
+
+    // Declared before the queue, whose items give their folders back as they go.
+    std::mutex folderMutex;
+    std::condition_variable folderFreed;
+    int heldFolders = 0;
+    const int folderBudget = DeepFolderBudget();
 
     mutable std::mutex mutex;
     std::condition_variable changed;

@@ -26,6 +26,7 @@ std::string Header(OutputFormat format, bool withFile) {
 
 std::string SearchProblem(const std::string& path, SearchStatus status) {
     if (status == SearchStatus::NoMemory) return "cannot allocate memory";
+    if (path == "-") return "cannot be read";
     return ReadProblem(path);
 }
 
@@ -87,8 +88,10 @@ void FindJob(const CliOptions& options, bool withFile, const std::string& path, 
     }
     HitWriter writer(options, withFile, path, output);
     SearchControl control;
-    const HitCount found = FindAllPattern(path, options.pattern, range, [&](std::int64_t offset) { writer.Hit(offset); },
-                                          control);
+    const auto hit = [&](std::int64_t offset) { writer.Hit(offset); };
+    // "-" among the FILEs is standard input, searched as a stream.
+    const HitCount found = output.StandardInput() ? FindAllPatternStream(STDIN_FILENO, options.pattern, hit, control)
+                                                  : FindAllPattern(path, options.pattern, range, hit, control);
     writer.Flush();
     output.AddBytes(control.bytesDone.load());
     if (writer.Hits() > 0) anyHit = true;
@@ -105,7 +108,7 @@ std::optional<Failure> FindAll(const CliOptions& options, std::ostream& out, std
         options, [&](const std::string& path, JobOutput& output) { FindJob(options, withFile, path, output, anyHit); },
         out, err, errIsTerminal);
     if (!batch.listError.empty())
-        return Failure{ExitUsageError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
+        return Failure{ExitSearchError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
 
     // The table's end; and a run without hits still gets its header, or an empty array.

@@ -34,6 +34,7 @@ std::string Header(OutputFormat format, bool withFile) {
 
 std::string ScanProblem(const std::string& path, SearchStatus status) {
     if (status == SearchStatus::NoMemory) return "cannot allocate memory";
+    if (path == "-") return "cannot be read";
     return ReadProblem(path);
 }
 
@@ -196,14 +197,22 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
     if (options.signatures) {
         std::vector<std::int64_t> offsets;  // of the built-in hits, by the index a parent is told by
         SearchControl control;
-        status = ScanSignatures(path, range, [&](const SignatureHit& hit) {
+        // The checks of a header look back and ahead of it, which a stream cannot: standard
+        // input is kept in a temporary file as it is read, then scanned as a file.
+        ReadOnlyFile copy;
+        if (output.StandardInput())
+            if (const std::string problem = copy.OpenCopyOf(STDIN_FILENO); !problem.empty())
+                return output.Fail(problem);
+        const auto onHit = [&](const SignatureHit& hit) {
             rulesBefore(&hit);
             std::optional<std::int64_t> inside;
             if (hit.parent && *hit.parent >= 0 && *hit.parent < static_cast<std::int64_t>(offsets.size()))
                 inside = offsets[static_cast<std::size_t>(*hit.parent)];
             offsets.push_back(hit.offset);
             writeRow(hit, inside);
-        }, control).status;
+        };
+        status = (copy.IsOpen() ? ScanSignatures(copy, range, onHit, control)
+                                : ScanSignatures(path, range, onHit, control)).status;
         output.AddBytes(control.bytesDone.load());
     }
     if (status == SearchStatus::Ok) rulesBefore(nullptr);
@@ -242,7 +251,7 @@ std::optional<Failure> ScanSignaturesAll(const CliOptions& options, std::ostream
         options, [&](const std::string& path, JobOutput& output) { ScanJob(scan, path, output); }, out, err,
         errIsTerminal);
     if (!batch.listError.empty())
-        return Failure{ExitUsageError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
+        return Failure{ExitSearchError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
     else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,42 @@ bool ReadOnlyFile::Open(const std::string& path) {
     fd = opened;
     size = measured;
     return true;
+}
+
+std::string ReadOnlyFile::OpenCopyOf(int stream) {
+    Close();
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    int copy = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (copy < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string name = std::string(folder) + "/quarvel-XXXXXX";
+        copy = ::mkostemp(name.data(), O_CLOEXEC);
+        if (copy >= 0) ::unlink(name.c_str());
+    }
+    if (copy < 0) return std::string("cannot make a temporary file: ") + std::strerror(errno);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::int64_t total = 0;
+    const auto failed = [&](std::string problem) {
+        ::close(copy);
+        return problem;
+    };
+    for (;;) {
+        const ssize_t got = ::read(stream, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return failed(std::strerror(errno));
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(copy, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return failed(std::string("cannot keep it in a temporary file: ") + std::strerror(errno));
+            done += put;
+        }
+        total += got;
+    }
+    fd = copy;
+    size = total;
+    return {};
 }
 
 void ReadOnlyFile::Close() {

@@ -38,6 +38,11 @@ public:
     // Opens `path` read-only; false for anything that is not a regular file or block
     // device we can read, and for a device whose size cannot be had.
     [[nodiscard]] bool Open(const std::string& path);
+    // Copies what the descriptor `stream` delivers (standard input, a pipe), to its end, into
+    // an unnamed temporary file (in $TMPDIR, else /tmp) and opens that: for work that looks
+    // back and ahead in its bytes, which a stream cannot. Returns why it failed (the read of
+    // the stream, or the temporary file), empty when it worked.
+    [[nodiscard]] std::string OpenCopyOf(int stream);
     void Close();
     [[nodiscard]] bool IsOpen() const { return fd >= 0; }
     // The size found when the file was opened (a block device's from the device itself).

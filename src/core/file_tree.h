@@ -32,6 +32,9 @@ public:
     ~FileTreeWalker();
     // The next entry, or nothing when the walk is over.
     [[nodiscard]] std::optional<TreeEntry> Next();
+    // The open folder the file Next() just gave lies in (valid until the next call), for
+    // opening it by its name there; -1 when there is none.
+    [[nodiscard]] int FolderOfLast() const { return current; }
 
 private:
     struct Folder {

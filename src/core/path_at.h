@@ -19,8 +19,23 @@ public:
     [[nodiscard]] const char* Name() const { return name.c_str(); }
 
 private:
+    // A path past the limit that lies directly in the thread's NearFolder: its name there.
+    bool FromNearFolder(const std::string& path);
+
     int folder;
     bool ownsFolder = false;
     std::string name;
     int error = 0;
+};
+
+// While one lives, a path past the limit whose folder is `folderPath` (the path up to and
+// with its last '/') is taken, on this thread, from the open folder `fd` (not owned) instead
+// of being walked from its start again: the file a deep tree's walk found is opened and
+// measured from its folder, whatever the tree's depth. One per thread at a time.
+class NearFolder {
+public:
+    NearFolder(int fd, std::string folderPath);
+    NearFolder(const NearFolder&) = delete;
+    NearFolder& operator=(const NearFolder&) = delete;
+    ~NearFolder();
 };

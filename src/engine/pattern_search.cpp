@@ -1,6 +1,7 @@
 #include "engine/pattern_search.h"
 
 #include "core/file_access.h"
+#include "engine/stream_pass.h"
 
 #include <algorithm>
 #include <bit>
@@ -193,6 +194,44 @@ SearchStatus OpenReader(const std::string& path, const BytePattern& pattern, Rea
     return reader.buffer ? SearchStatus::Ok : SearchStatus::NoMemory;
 }
 
+// The hits of a stream, chunk by chunk as the pass reads them: each chunk is scanned behind
+// the last bytes of the one before, so a hit that crosses between them is found once.
+class StreamFindWork final : public StreamWork {
+public:
+    StreamFindWork(const BytePattern& pattern, const std::function<void(std::int64_t)>& onHit)
+        : scanner(pattern), overlap(static_cast<std::int64_t>(pattern.Size()) - 1), onHit(onHit) {}
+
+    bool Start(const StreamStart&) override {
+        buffer = TryAllocate(StreamChunkBytes + overlap);
+        return buffer != nullptr;
+    }
+
+    void Take(const StreamChunk& chunk) override {
+        const auto length = static_cast<std::int64_t>(chunk.bytes.size());
+        if (length > 0) std::memcpy(buffer.get() + kept, chunk.bytes.data(), chunk.bytes.size());
+        const std::int64_t held = kept + length;
+        const std::int64_t base = chunk.offset - kept;
+        if (held > overlap) {
+            scanner.Scan(buffer.get(), held - overlap, [&](std::int64_t index) {
+                ++hits;
+                if (onHit) onHit(base + index);
+                return true;
+            });
+        }
+        kept = std::min(overlap, held);
+        std::memmove(buffer.get(), buffer.get() + held - kept, static_cast<std::size_t>(kept));
+    }
+
+    std::int64_t hits = 0;
+
+private:
+    const Scanner scanner;
+    const std::int64_t overlap;
+    const std::function<void(std::int64_t)>& onHit;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::int64_t kept = 0;  // bytes at the buffer's start, from before the next chunk
+};
+
 }  // namespace
 
 PatternHit FindPattern(const std::string& path, const BytePattern& pattern, std::int64_t from, bool backward,
@@ -246,5 +285,25 @@ HitCount FindAllPattern(const std::string& path, const BytePattern& pattern, Byt
         return true;
     });
     if (control.cancel.load()) result.status = SearchStatus::Cancelled;
+    return result;
+}
+
+HitCount FindAllPatternStream(int fd, const BytePattern& pattern, const std::function<void(std::int64_t offset)>& onHit,
+                              SearchControl& control) {
+    HitCount result;
+    if (pattern.Empty()) return result;
+    StreamFindWork work(pattern, onHit);
+    StreamOptions options;
+    options.cancel = &control.cancel;
+    options.bytesDone = &control.bytesDone;
+    const StreamResult streamed = StreamDescriptor(fd, work, options);
+    result.hits = work.hits;
+    switch (streamed.status) {
+    case StreamStatus::Ok: break;
+    case StreamStatus::CantOpen: result.status = SearchStatus::CantOpen; break;
+    case StreamStatus::NoMemory: result.status = SearchStatus::NoMemory; break;
+    case StreamStatus::ReadFailed: result.status = SearchStatus::ReadFailed; break;
+    case StreamStatus::Cancelled: result.status = SearchStatus::Cancelled; break;
+    }
     return result;
 }

@@ -44,3 +44,10 @@ struct HitCount {
 // count ("AA" occurs three times in "AAAA").
 [[nodiscard]] HitCount FindAllPattern(const std::string& path, const BytePattern& pattern, ByteRange range,
                                       const std::function<void(std::int64_t offset)>& onHit, SearchControl& control);
+
+// Every hit in what the descriptor `fd` delivers (standard input, a pipe) up to its end, as
+// FindAllPattern tells them: the stream is read once, in order, keeping the pattern's length
+// less one byte of each chunk for the hits that cross into the next. control.size stays -1.
+[[nodiscard]] HitCount FindAllPatternStream(int fd, const BytePattern& pattern,
+                                            const std::function<void(std::int64_t offset)>& onHit,
+                                            SearchControl& control);

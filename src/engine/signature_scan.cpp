@@ -220,12 +220,14 @@ void ScanPiece(const std::uint8_t* data, std::int64_t starts, std::int64_t lengt
 
 SignatureCount ScanSignatures(const std::string& path, ByteRange range,
                               const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
-    SignatureCount result;
     ReadOnlyFile file;
-    if (!file.Open(path)) {
-        result.status = SearchStatus::CantOpen;
-        return result;
-    }
+    if (!file.Open(path)) return {SearchStatus::CantOpen, 0};
+    return ScanSignatures(file, range, onHit, control);
+}
+
+SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
+                              const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+    SignatureCount result;
     const std::int64_t size = file.Size();
     const ByteRange within = range.WithinFile(size);
     control.size.store(within.Length());

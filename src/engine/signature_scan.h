@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class ReadOnlyFile;
+
 struct SignatureHit {
     std::int64_t offset = 0;
     std::string type;                  // short name: "gzip", "elf", "ext4", or "yara:RULE"
@@ -33,6 +35,11 @@ struct SignatureCount {
 // first) as the scan goes. A hit's extent is clamped to the range: validators see nothing
 // past it. `control` gives progress and cancel as for the pattern search.
 [[nodiscard]] SignatureCount ScanSignatures(const std::string& path, ByteRange range,
+                                            const std::function<void(const SignatureHit&)>& onHit,
+                                            SearchControl& control);
+
+// The same over a file already open (a copy of standard input).
+[[nodiscard]] SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
                                             const std::function<void(const SignatureHit&)>& onHit,
                                             SearchControl& control);
 

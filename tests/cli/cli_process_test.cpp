@@ -2,6 +2,7 @@
 // headless command line, exit statuses, and that no display is needed.
 
 #include "cli/cli.h"
+#include "cli/cli_find.h"
 
 #include "support/deep_tree.h"
 #include "support/temp_files.h"
@@ -310,6 +311,15 @@ TEST(QuarvelProcess, DashIsTheStandardStreams) {
         {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--stats"), QStringLiteral("f"), dash}, "\n-,3,"},
         // A stream has no size to choose a block by: 64 KiB blocks, the one here short.
         {QStringLiteral("cat f | \"$Q\" \"$@\""), {QStringLiteral("--entropy"), dash}, "offset,size,entropy\n0,3,0.918296\n"},
+        {QStringLiteral("printf xABxxAB | \"$Q\" \"$@\""), {QStringLiteral("--find-text"), QStringLiteral("AB"), dash},
+         "offset\n1\n5\n"},
+        {QStringLiteral("printf AxB | \"$Q\" \"$@\""), {QStringLiteral("--find"), QStringLiteral("41 ?? 42"), QStringLiteral("f"), dash},
+         "file,offset\nf,0\n-,0\n"},
+        // A hit across the stream's chunks (256 KiB) is found once, at its place.
+        {QStringLiteral("{ head -c 262143 /dev/zero; printf AB; head -c 262144 /dev/zero; printf AB; } | \"$Q\" \"$@\""),
+         {QStringLiteral("--find-text"), QStringLiteral("AB"), dash}, "offset\n262143\n524289\n"},
+        {QStringLiteral("{ head -c 1000 /dev/zero; printf hello | gzip -c -n; head -c 100 /dev/zero; } | \"$Q\" \"$@\""),
+         {QStringLiteral("--signatures"), dash}, "offset,type,size,confidence,description\n1000,gzip,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.script + QLatin1Char(' ') + c.args.join(' ')).toStdString());
@@ -354,6 +364,70 @@ TEST(QuarvelProcess, ListsThatNameNoFile) {
         EXPECT_EQ(run.status, ExitFileError);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(c.out.isEmpty(), !run.out.contains("small.txt")) << run.out.toStdString();
+    }
+}
+
+// Standard input where the mode needs a file (its size, a place to go back to) is refused
+// before anything is read.
+TEST(QuarvelProcess, StandardInputWhereAFileIsNeeded) {
+    FixtureDir dir;
+    struct Case {
+        QStringList args;
+        QByteArray err;
+    };
+    const QString dash = QStringLiteral("-");
+    const QByteArray seek = "quarvel: --range, --hexdump and --carve need a file, not standard input (-)\n";
+    const QByteArray scan = "quarvel: --yara, --carve-signatures and --range need a file, not standard input (-)\n";
+    const QByteArray size =
+        "quarvel: --export-pattern, --export-entropy and --export-map need a file of known size, not standard input (-)\n";
+    const Case cases[] = {
+        {{QStringLiteral("--hexdump"), dash}, seek},
+        {{QStringLiteral("--carve"), QStringLiteral("0:4"), QStringLiteral("c.bin"), dash}, seek},
+        {{QStringLiteral("--counts"), QStringLiteral("--range"), QStringLiteral("0:4"), dash}, seek},
+        {{QStringLiteral("--find-text"), QStringLiteral("A"), QStringLiteral("--range"), QStringLiteral("0:4"), dash}, seek},
+        {{QStringLiteral("--signatures"), QStringLiteral("--range"), QStringLiteral("0:4"), dash}, scan},
+        {{QStringLiteral("--yara"), QStringLiteral("r.yar"), dash}, scan},
+        {{QStringLiteral("--carve-signatures"), dir.Folder(), dash}, scan},
+        {{QStringLiteral("--export-entropy"), QStringLiteral("e.png"), dash}, size},
+        {{QStringLiteral("--export-map"), QStringLiteral("m.png"), dash}, size},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Shell(QStringLiteral("printf AAAA | \"$Q\" \"$@\""), c.args, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitUsageError);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(FilesUnder(dir.Folder()).empty());
+    }
+}
+
+// A list that cannot be opened or read is an input that cannot be read, in every mode: 1
+// where the tables are made, 2 where the search's statuses follow grep (whose 1 is "no hit").
+TEST(QuarvelProcess, AListThatCannotBeReadInEveryMode) {
+    FixtureDir dir;
+    ASSERT_TRUE(QDir(dir.Folder()).mkdir(QStringLiteral("folder")));
+    struct Case {
+        QStringList mode;
+        int status;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--counts")}, ExitFileError},
+        {{QStringLiteral("--entropy")}, ExitFileError},
+        {{QStringLiteral("--digram")}, ExitFileError},
+        {{QStringLiteral("--find-text"), QStringLiteral("a")}, ExitSearchError},
+        {{QStringLiteral("--signatures")}, ExitSearchError},
+    };
+    const QByteArray folder = "quarvel: --files-from: folder: Is a directory\n";
+    const QByteArray missing = "quarvel: --files-from: missing: No such file or directory\n";
+    for (const Case& c : cases) {
+        for (const auto& [list, err] : {std::pair{QStringLiteral("folder"), folder}, std::pair{QStringLiteral("missing"), missing}}) {
+            SCOPED_TRACE((c.mode.join(' ') + QLatin1Char(' ') + list).toStdString());
+            const ProcessRun run = Start(c.mode + QStringList{QStringLiteral("--files-from"), list}, dir.Folder());
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_EQ(run.err, err);
+        }
     }
 }
 
@@ -505,18 +579,31 @@ TEST(QuarvelProcess, NamesThatAreNotUtf8KeepTheirBytes) {
     ::unlink(name.constData());
 }
 
-// Every file of a tree deeper than the path limit, and no error (seconds: label slow).
+// Every file of a tree deeper than the path limit, its name whole and its figures its own,
+// and no error: with few descriptors allowed (the deep files' folders are not all kept
+// open), the same for any number of jobs, and with the progress line measuring each file.
+// The runs take a second; removing 2,000 folders takes several on a disk (label slow).
 TEST(QuarvelProcess, SlowWalksATreePastThePathLimit) {
     FixtureDir dir;
     const int depth = 2000;
     const DeepTree tree(QFile::encodeName(dir.Folder()).toStdString(), depth);
     ASSERT_EQ(tree.made, depth);
-    const ProcessRun run = Start({QStringLiteral("--stats"), QStringLiteral("-r"), QStringLiteral("--no-progress"),
-                                  dir.Folder()});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, ExitSuccess);
-    EXPECT_EQ(run.err.left(200), "");
-    EXPECT_EQ(run.out.count('\n'), depth + 1);
+    const QString deepest = QFile::decodeName(QByteArray::fromStdString(tree.PathOfLevel(depth - 1)));
+    QByteArray first;
+    for (const auto& [jobs, progress] : {std::pair{"1", "--no-progress"}, std::pair{"3", "--progress"}}) {
+        SCOPED_TRACE(std::string(jobs) + " jobs " + progress);
+        const ProcessRun run = Shell(QStringLiteral("ulimit -n 32 && \"$Q\" \"$@\""),
+                                     {QStringLiteral("--stats"), QStringLiteral("-r"), QString::fromLatin1(progress),
+                                      QStringLiteral("--jobs"), QString::fromLatin1(jobs), dir.Folder()});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, ExitSuccess);
+        EXPECT_FALSE(run.err.contains("quarvel:")) << run.err.left(300).toStdString();
+        EXPECT_EQ(run.out.count('\n'), depth + 1);
+        // The deepest file holds one byte, 1999 % 256 = 207: its figures under its name.
+        EXPECT_TRUE(run.out.contains('\n' + QFile::encodeName(deepest) + ",1,0.000000,207,1,1,"));
+        if (first.isEmpty()) first = run.out;
+        EXPECT_EQ(run.out, first);
+    }
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST(SignaturesOption, OptionsThatDoNotGoTogether) {
         {{"--yara", "r", "--yara-timeout", "-1", "f"}, "is not a number of seconds"},
         {{"--carve-signatures", "d", "f", "g"}, "--carve-signatures takes exactly one FILE"},
         {{"--carve-signatures", "d", "-r", "f"}, "--carve-signatures takes exactly one FILE"},
-        {{"--signatures", "-"}, "need a file, not standard input"},
+        {{"--carve-signatures", "d", "-"}, "need a file, not standard input"},
         {{"--signatures"}, "no FILE given"},
         {{"--yara", "", "f"}, "--yara needs a rule file name"},
     };

@@ -1,9 +1,11 @@
 // Finding a byte pattern in a file: next and previous with wrapping, hits across read
-// pieces and at the file's ends, every hit of a range, and files that cannot be read.
+// pieces and at the file's ends, every hit of a range or of a stream, and files that cannot
+// be read.
 
 #include "engine/pattern_search.h"
 
 #include "core/file_access.h"
+#include "engine/stream_pass.h"
 
 #include "support/odd_files.h"
 #include "support/temp_files.h"
@@ -11,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,29 @@ std::vector<std::int64_t> All(const std::string& path, const BytePattern& patter
     const HitCount count = FindAllPattern(path, pattern, range, [&](std::int64_t at) { hits.push_back(at); }, control);
     EXPECT_EQ(count.status, SearchStatus::Ok);
     EXPECT_EQ(count.hits, static_cast<std::int64_t>(hits.size()));
+    return hits;
+}
+
+// The hits of `bytes` written down a pipe and searched as a stream.
+std::vector<std::int64_t> StreamAll(const QByteArray& bytes, const BytePattern& pattern) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fds[1], bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+            if (n <= 0) break;
+            done += n;
+        }
+        ::close(fds[1]);
+    });
+    std::vector<std::int64_t> hits;
+    SearchControl control;
+    const HitCount count = FindAllPatternStream(fds[0], pattern, [&](std::int64_t at) { hits.push_back(at); }, control);
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(count.status, SearchStatus::Ok);
+    EXPECT_EQ(count.hits, static_cast<std::int64_t>(hits.size()));
+    EXPECT_EQ(control.bytesDone.load(), bytes.size());
     return hits;
 }
 
@@ -99,7 +127,9 @@ TEST(FindAllPattern, EachWayOfScanningFindsWhatCheckingEveryStartFinds) {
         "4C 6F 6E 67 20 61 6E 63 68 6F",  // a long anchor: memmem
     };
     // At least 11 apart, so no plant overwrites another.
-    const std::int64_t plants[] = {0, 15, 32, 47, 79, 4095, piece - 20, piece - 1, piece + 16, 2 * piece + 7};
+    // Across the file's pieces and the stream's chunks too.
+    const std::int64_t plants[] = {0,         15,         32,        47,         79, 4095, StreamChunkBytes - 2,
+                                   piece - 20, piece - 1, piece + 16, 2 * piece + 7};
     for (const char* text : patterns) {
         SCOPED_TRACE(text);
         const BytePattern pattern = Hex(text);
@@ -117,6 +147,7 @@ TEST(FindAllPattern, EachWayOfScanningFindsWhatCheckingEveryStartFinds) {
         ASSERT_GE(expected.size(), std::size(plants) + 1);
         FixtureDir dir;
         EXPECT_EQ(All(dir.Write(QStringLiteral("scrambled"), bytes), pattern), expected);
+        EXPECT_EQ(StreamAll(bytes, pattern), expected);
     }
     // Letters in either case: the text planted in mixed case at a vector's end, and one byte off.
     QByteArray bytes = Scrambled(4096, 3);
