@@ -4,15 +4,15 @@
 
 namespace {
 
-const QString Comma = QStringLiteral(",");
+const QString ListComma = QStringLiteral(",");
 
 TEST(HintText, WorkedExamples) {
-    EXPECT_EQ(HintText(756, 0x41, 13, 5, Comma), QStringLiteral("Offset (hex): 2F4h\r\n"
+    EXPECT_EQ(HintText(756, 0x41, 13, 5, ListComma), QStringLiteral("Offset (hex): 2F4h\r\n"
                                                                 "Offset (dec): 756d\r\n"
                                                                 "Byte No.    : 757\r\n"
                                                                 "Value: 41h - 065d - \"A\"\r\n"
                                                                 "Col: 13 - Row: 5"));
-    EXPECT_EQ(HintText(1'231'640, 0x0D, 1001, 125, Comma), QStringLiteral("Offset (hex): 12CB18h\r\n"
+    EXPECT_EQ(HintText(1'231'640, 0x0D, 1001, 125, ListComma), QStringLiteral("Offset (hex): 12CB18h\r\n"
                                                                         "Offset (dec): 1231640d\r\n"
                                                                         "Byte No.    : 1,231,641\r\n"
                                                                         "Value: 0Dh - 013d - \" \"\r\n"
@@ -20,12 +20,12 @@ TEST(HintText, WorkedExamples) {
 }
 
 TEST(HintText, FirstByteAndOffsetsBeyond32Bits) {
-    EXPECT_EQ(HintText(0, 0, 1, 1, Comma), QStringLiteral("Offset (hex): 00h\r\n"
+    EXPECT_EQ(HintText(0, 0, 1, 1, ListComma), QStringLiteral("Offset (hex): 00h\r\n"
                                                           "Offset (dec): 0d\r\n"
                                                           "Byte No.    : 1\r\n"
                                                           "Value: 00h - 000d - \" \"\r\n"
                                                           "Col: 1 - Row: 1"));
-    EXPECT_TRUE(HintText(5'000'000'000, 0xFF, 1, 1, Comma)
+    EXPECT_TRUE(HintText(5'000'000'000, 0xFF, 1, 1, ListComma)
                     .startsWith(QStringLiteral("Offset (hex): 12A05F200h\r\nOffset (dec): 5000000000d\r\n"
                                                "Byte No.    : 5,000,000,001\r\nValue: FFh - 255d - \"")));
 }

@@ -18,7 +18,7 @@ struct Picture {
     PixelView View() { return {pixels.data(), width, height, stride}; }
 };
 
-std::uint32_t Gray(std::uint8_t v) { return ToRgb32(PaletteForItem(4)[v]); }
+std::uint32_t GrayPixel(std::uint8_t v) { return ToRgb32(PaletteForItem(4)[v]); }
 
 // The colour every pixel should have: the cell's byte for covered pixels, untouched elsewhere.
 std::uint32_t Expected(const std::vector<std::uint8_t>& bytes, const PageLayout& layout, int x, int y) {
@@ -27,7 +27,7 @@ std::uint32_t Expected(const std::vector<std::uint8_t>& bytes, const PageLayout&
     if (col >= layout.gridCols || row >= layout.gridRows) return Unpainted;
     const std::int64_t k = row * layout.gridCols + col;
     if (k >= static_cast<std::int64_t>(bytes.size())) return Unpainted;
-    return Gray(bytes[static_cast<std::size_t>(k)]);
+    return GrayPixel(bytes[static_cast<std::size_t>(k)]);
 }
 
 TEST(RenderPage, CellsExactNoGapsNothingPastTheLastByte) {
@@ -77,7 +77,7 @@ TEST(RenderRow, PaintsOnlyItsRow) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             SCOPED_TRACE(testing::Message() << x << ", " << y);
-            const std::uint32_t expected = y < 4 ? Unpainted : x < 4 ? Gray(10) : Gray(20);
+            const std::uint32_t expected = y < 4 ? Unpainted : x < 4 ? GrayPixel(10) : GrayPixel(20);
             EXPECT_EQ(picture.At(x, y), expected);
         }
 }

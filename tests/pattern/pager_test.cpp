@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr std::int64_t FullPane = 1860 * 960;
-constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t Largest = Huge;
+constexpr std::int64_t PaneCells = 1860 * 960;
+constexpr std::int64_t HugeLength = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t LargestOffset = HugeLength;
 
 PageLayout Layout(bool fits, std::int64_t pageBytes) {
     PageLayout layout;
@@ -102,7 +102,7 @@ TEST(LastPageStart, StartsThePageThatHoldsTheLastByte) {
         {400, 0, std::nullopt, "no paging found yet"},
         {400, -5, std::nullopt, "no paging"},
         {5'000'000'000, 1'785'600, 4'999'680'000, "beyond 32 bits"},
-        {Largest, 1'785'600, Largest - 1 - (Largest - 1) % 1'785'600, "the largest size: no sum overflows"},
+        {LargestOffset, 1'785'600, LargestOffset - 1 - (LargestOffset - 1) % 1'785'600, "the largest size: no sum overflows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -128,10 +128,10 @@ TEST(PageHolding, RoundsDownToAPageStart) {
 
 TEST(PagerFaults, PagingAtTheEndOfTheLargestFiles) {
     struct Case { std::int64_t pageStart, step, fileSize; std::optional<std::int64_t> next; const char* why; };
-    const Case cases[] = {{Huge - 10, 100, Huge - 1, std::nullopt, "next page would pass the end"},
-                          {Huge - 100, 100, Huge, Huge, "the extra, empty page at the very end"},
-                          {Huge, 100, Huge, std::nullopt, "already past the last byte"},
-                          {0, 1785600, Huge, 1785600, "an ordinary step"}};
+    const Case cases[] = {{HugeLength - 10, 100, HugeLength - 1, std::nullopt, "next page would pass the end"},
+                          {HugeLength - 100, 100, HugeLength, HugeLength, "the extra, empty page at the very end"},
+                          {HugeLength, 100, HugeLength, std::nullopt, "already past the last byte"},
+                          {0, 1785600, HugeLength, 1785600, "an ordinary step"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(NextPageStart(c.pageStart, c.step, c.fileSize), c.next);
@@ -140,8 +140,8 @@ TEST(PagerFaults, PagingAtTheEndOfTheLargestFiles) {
 
 TEST(PagerFaults, PageRangeOfTheLargestFilesEndsAtTheFile) {
     struct Case { std::int64_t pageStart, pageBytes, fileSize, end; const char* why; };
-    const Case cases[] = {{Huge / 2 + 1, Huge - 1, Huge - 1, Huge - 1, "a page that fits counts the whole file"},
-                          {Huge - 1, Huge - 1, Huge - 1, Huge - 1, "the empty page after the last"},
+    const Case cases[] = {{HugeLength / 2 + 1, HugeLength - 1, HugeLength - 1, HugeLength - 1, "a page that fits counts the whole file"},
+                          {HugeLength - 1, HugeLength - 1, HugeLength - 1, HugeLength - 1, "the empty page after the last"},
                           {10, 100, 1000, 110, "an ordinary page"},
                           {950, 100, 1000, 1000, "the last page, cut at the end"}};
     for (const Case& c : cases) {
@@ -161,8 +161,8 @@ TEST(PagesOf, RoundsUpWithoutOverflow) {
         {145, 144, 2, "one byte over"},
         {-5, 144, 0, "no bytes below 0"},
         {400, 0, 0, "no pages without a page size"},
-        {Huge, 1, Huge, "the largest size, a byte a page"},
-        {Huge, 2, Huge / 2 + 1, "the largest size: rounded up without a sum that overflows"},
+        {HugeLength, 1, HugeLength, "the largest size, a byte a page"},
+        {HugeLength, 2, HugeLength / 2 + 1, "the largest size: rounded up without a sum that overflows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -174,8 +174,8 @@ TEST(PageNumberOf, PagesOfTheWholePane) {
     struct Case { int width, height, cellSize; std::int64_t start, size, page, total; const char* why; };
     const Case cases[] = {
         {1860, 960, 1, 0, 4'194'304, 1, 3, "first of three"},
-        {1860, 960, 1, FullPane, 4'194'304, 2, 3, "second"},
-        {1860, 960, 1, 2 * FullPane, 4'194'304, 3, 3, "third"},
+        {1860, 960, 1, PaneCells, 4'194'304, 2, 3, "second"},
+        {1860, 960, 1, 2 * PaneCells, 4'194'304, 3, 3, "third"},
         {1860, 960, 60, 0, 0, 1, 0, "empty file"},
         {1860, 960, 10, 10, 50'000, 2, 3, "a start inside the first page rounds up"},
         {1860, 960, 60, 496, 992, 2, 2, "cells of the whole pane: 31 x 16"},
@@ -191,8 +191,8 @@ TEST(PageNumberOf, PagesOfTheWholePane) {
 
 // ---- the page an export shows ----
 
-constexpr std::int64_t HugeFile = Huge - 1;  // one below the largest off_t
-constexpr std::int64_t DefaultPaneCells = FullPane;  // 1 x 1 cells on the default pane
+constexpr std::int64_t HugeFile = HugeLength - 1;  // one below the largest off_t
+constexpr std::int64_t DefaultPaneCells = PaneCells;  // 1 x 1 cells on the default pane
 
 TEST(PlanPatternPage, PagesAndOffsets) {
     struct Case {
@@ -263,7 +263,7 @@ TEST(PlanPatternPage, CountsPagesAsThePageLabelDoes) {
         for (const int height : {60, 960})
             for (const int cell : CellSizes)
                 for (const std::int64_t size : {std::int64_t{0}, std::int64_t{1}, std::int64_t{999},
-                                                FullPane, std::int64_t{4'194'304}, std::int64_t{5'000'000'000}}) {
+                                                PaneCells, std::int64_t{4'194'304}, std::int64_t{5'000'000'000}}) {
                     SCOPED_TRACE(testing::Message() << width << "x" << height << ", cell " << cell << ", " << size);
                     const PagePlanResult first = PlanPatternPage(width, height, cell, size, 1, {});
                     ASSERT_TRUE(first.Ok());

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int FileLength = 400;  // three pages of 60-pixel cells: 144 a page
-constexpr int PerPage = 144;
+constexpr int ThreePageLength = 400;  // three pages of 60-pixel cells: 144 a page
+constexpr int CellsPerPage = 144;
 
 // PageShown's arguments: no page drawn.
 bool NoPage(const QList<QVariant>& told) { return told.at(0).toLongLong() == 0 && told.at(1).toLongLong() == 0; }
@@ -23,18 +23,18 @@ class PatternChoice : public PatternWindowTest {
 protected:
     // File A, counting bytes, on its second page.
     void ShowSecondPageOfA() {
-        Open(Counting(FileLength), "a.bin");
+        Open(Counting(ThreePageLength), "a.bin");
         ChooseCellSize(Size60);
         Build();  // the file does not fit: "Too big", once per window
-        ASSERT_EQ(frm->PageStepBytes(), PerPage);
+        ASSERT_EQ(frm->PageStepBytes(), CellsPerPage);
         AnswerBoxes([this] { PressNext(); });
-        ASSERT_EQ(PatternPage, PerPage);
+        ASSERT_EQ(PatternPage, CellsPerPage);
         ASSERT_EQ(PageText(), QStringLiteral("Page: 2/3"));
     }
     // File B, all FFh, chosen as the main window chooses: through the Document.
     void ChooseB() {
-        const std::string path = files.Write(QStringLiteral("b.bin"), Filled(FileLength, '\xFF'));
-        Document::Shared().Choose(path, FileLength);
+        const std::string path = files.Write(QStringLiteral("b.bin"), Filled(ThreePageLength, '\xFF'));
+        Document::Shared().Choose(path, ThreePageLength);
     }
     // The window's designed empty state, with the caption naming B.
     void ExpectEmptyForB() {
@@ -93,18 +93,18 @@ TEST_F(PatternChoice, TheGraphOfTheNewFileDimsNothingOfTheOldPage) {
         SCOPED_TRACE(c.why);
         if (!c.announced) {
             ASSERT_EQ(Build().count, 0) << "A's page again";
-            CurrentFile = files.Write(QStringLiteral("c.bin"), Filled(FileLength, '\x80'));
+            CurrentFile = files.Write(QStringLiteral("c.bin"), Filled(ThreePageLength, '\x80'));
             ++FileChoices;
         } else {
             ChooseB();
         }
         const QImage before = Picture();
-        for (const int value : {0xFF, 0x80, PerPage, -1}) {
+        for (const int value : {0xFF, 0x80, CellsPerPage, -1}) {
             emit ViewEvents::Shared().GraphValuePointed(value);
             EXPECT_EQ(Picture(), before) << "pointing at " << value;
         }
         if (c.announced) {  // A again, for the next case
-            CurrentFile = files.Write(QStringLiteral("a.bin"), Counting(FileLength));
+            CurrentFile = files.Write(QStringLiteral("a.bin"), Counting(ThreePageLength));
             ++FileChoices;
         }
     }
@@ -138,11 +138,11 @@ TEST_F(PatternChoice, KeysAfterAChoicePageTheNewFileFromItsStart) {
     EXPECT_EQ(PageText(), QStringLiteral("Page: 1/3"));
     EXPECT_EQ(Cell(Picture(), 0, 0, 60), RygGreen);
     EXPECT_TRUE(Press(Qt::Key_End)) << "paging works again once B is built";
-    EXPECT_EQ(PatternPage, 2 * PerPage);
+    EXPECT_EQ(PatternPage, 2 * CellsPerPage);
 }
 
 TEST_F(PatternChoice, AChoiceDuringABuildStopsItAndEmptiesTheWindowWhenItEnds) {
-    Open(Counting(FileLength), "a.bin");
+    Open(Counting(ThreePageLength), "a.bin");
     ChooseCellSize(Size1);  // many progress rows
     QSignalSpy told(&ViewEvents::Shared(), &ViewEvents::PageShown);
     DuringBuild(1, [this] { ChooseB(); });
