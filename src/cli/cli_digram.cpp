@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Header(OutputFormat format, bool withFile) {
+std::string DigramHeader(OutputFormat format, bool withFile) {
     if (format == OutputFormat::Tsv) return withFile ? "file\tfirst\tsecond\tcount\n" : "first\tsecond\tcount\n";
     return withFile ? "file,first,second,count\n" : "first,second,count\n";
 }
@@ -81,7 +81,7 @@ void DigramJob(const CliOptions& options, bool withFile, const std::string& path
     const std::string rows = Rows(options, withFile, path, result.counts, first);
     if (rows.empty()) return;
     if (options.format == OutputFormat::Json) output.Separator("[\n", ",\n");
-    else if (options.format != OutputFormat::Jsonl) output.Separator(Header(options.format, withFile), "");
+    else if (options.format != OutputFormat::Jsonl) output.Separator(DigramHeader(options.format, withFile), "");
     output.Out(rows);
 }
 
@@ -96,7 +96,7 @@ std::optional<Failure> DigramTable(const CliOptions& options, std::ostream& out,
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
     // The table's end; a run without pairs still gets its header, or an empty array.
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
-    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);
+    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << DigramHeader(options.format, withFile);
     if (batch.anyFailed) return Failure{ExitFileError, {}};
     return std::nullopt;
 }

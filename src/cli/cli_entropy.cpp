@@ -16,7 +16,7 @@ namespace {
 // blocks has millions of them.
 constexpr std::size_t RowBatchBytes = 64 << 10;
 
-std::string Header(const CliOptions& options, bool withFile) {
+std::string EntropyHeader(const CliOptions& options, bool withFile) {
     const char separator = options.format == OutputFormat::Tsv ? '\t' : ',';
     std::string header = withFile ? std::string("file") + separator : std::string();
     header += "offset";
@@ -55,7 +55,7 @@ private:
         started = true;
         switch (options.format) {
         case OutputFormat::Csv:
-        case OutputFormat::Tsv: output.Separator(Header(options, withFile), ""); break;
+        case OutputFormat::Tsv: output.Separator(EntropyHeader(options, withFile), ""); break;
         case OutputFormat::Json:
             output.Separator("[\n", ",\n");
             pending += "  {" + fileMembers + (options.edges ? ", \"edges\": [" : ", \"blocks\": [");
@@ -149,5 +149,5 @@ std::string ProfileTail(const CliOptions& options, bool withFile, const BatchRes
         return batch.anyFailed ? std::string() : "[\n]\n";
     }
     if (options.format == OutputFormat::Jsonl || batch.anySeparator || batch.anyFailed) return {};
-    return Header(options, withFile);
+    return EntropyHeader(options, withFile);
 }

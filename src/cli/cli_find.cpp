@@ -19,7 +19,7 @@ namespace {
 // hits as the file has bytes.
 constexpr std::size_t RowBatchBytes = 64 << 10;
 
-std::string Header(OutputFormat format, bool withFile) {
+std::string FindHeader(OutputFormat format, bool withFile) {
     if (format == OutputFormat::Tsv) return withFile ? "file\toffset\n" : "offset\n";
     return withFile ? "file,offset\n" : "offset\n";
 }
@@ -43,7 +43,7 @@ public:
         switch (format) {
         case OutputFormat::Csv:
         case OutputFormat::Tsv:
-            if (hits == 0) output.Separator(Header(format, withFile), "");
+            if (hits == 0) output.Separator(FindHeader(format, withFile), "");
             if (withFile) (pending += field) += format == OutputFormat::Tsv ? '\t' : ',';
             (pending += number) += '\n';
             break;
@@ -113,7 +113,7 @@ std::optional<Failure> FindAll(const CliOptions& options, std::ostream& out, std
 
     // The table's end; and a run without hits still gets its header, or an empty array.
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
-    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);
+    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << FindHeader(options.format, withFile);
     if (batch.anyFailed) return Failure{ExitSearchError, {}};  // as grep: an error outweighs a hit
     if (!anyHit) return Failure{ExitNoHit, {}};
     return std::nullopt;

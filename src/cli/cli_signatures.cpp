@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t RowBatchBytes = 64 << 10;
 constexpr std::int64_t CarvePieceBytes = std::int64_t{1} << 20;
 
-std::string Header(OutputFormat format, bool withFile) {
+std::string SignatureHeader(OutputFormat format, bool withFile) {
     if (format == OutputFormat::Tsv)
         return withFile ? "file\toffset\ttype\tsize\tconfidence\tdescription\n" : "offset\ttype\tsize\tconfidence\tdescription\n";
     return withFile ? "file,offset,type,size,confidence,description\n" : "offset,type,size,confidence,description\n";
@@ -76,7 +76,7 @@ public:
         switch (format) {
         case OutputFormat::Csv:
         case OutputFormat::Tsv:
-            if (rows == 0) output.Separator(Header(format, withFile), "");
+            if (rows == 0) output.Separator(SignatureHeader(format, withFile), "");
             pending += Row(hit, inside, format, fileField);
             break;
         case OutputFormat::Json:
@@ -254,7 +254,7 @@ std::optional<Failure> ScanSignaturesAll(const CliOptions& options, std::ostream
         return Failure{ExitSearchError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
     if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
-    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << Header(options.format, withFile);
+    else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << SignatureHeader(options.format, withFile);
     if (batch.anyFailed) return Failure{ExitSearchError, {}};
     if (!anyHit) return Failure{ExitNoHit, {}};
     return std::nullopt;

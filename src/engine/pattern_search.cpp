@@ -15,7 +15,7 @@
 namespace {
 
 // Large enough that a read costs little beside the scan, small enough to stay in cache.
-constexpr std::int64_t PieceBytes = std::int64_t{1} << 20;
+constexpr std::int64_t SearchPieceBytes = std::int64_t{1} << 20;
 
 // Scans one buffer for hits starting in [0, starts). A long exact run (the anchor) is found
 // by memmem, which skips ahead by much of its length. Otherwise, with two bytes that must
@@ -148,7 +148,7 @@ SearchStatus ScanForward(Reader& reader, const BytePattern& pattern, std::int64_
     const Scanner scanner(pattern);
     for (std::int64_t at = begin; at < end;) {
         if (control.cancel.load(std::memory_order_relaxed)) return SearchStatus::Cancelled;
-        const std::int64_t starts = std::min(PieceBytes, end - at);
+        const std::int64_t starts = std::min(SearchPieceBytes, end - at);
         const std::int64_t want = starts + overlap;
         const std::int64_t got = reader.file.ReadAt(at, reader.buffer.get(), want);
         if (reader.file.ReadFailed()) return SearchStatus::ReadFailed;
@@ -170,7 +170,7 @@ SearchStatus ScanBackward(Reader& reader, const BytePattern& pattern, std::int64
     const auto overlap = static_cast<std::int64_t>(pattern.Size()) - 1;
     end = std::min(end, limit - overlap);
     for (std::int64_t stop = end; stop > begin;) {
-        const std::int64_t at = std::max(begin, stop - PieceBytes);
+        const std::int64_t at = std::max(begin, stop - SearchPieceBytes);
         std::optional<std::int64_t> lastHere;
         const SearchStatus status = ScanForward(reader, pattern, at, stop, limit, control, [&](std::int64_t offset) {
             lastHere = offset;
@@ -188,7 +188,7 @@ SearchStatus ScanBackward(Reader& reader, const BytePattern& pattern, std::int64
 
 SearchStatus OpenReader(const std::string& path, const BytePattern& pattern, Reader& reader) {
     if (!reader.file.Open(path)) return SearchStatus::CantOpen;
-    reader.capacity = std::clamp<std::int64_t>(reader.file.Size(), 1, PieceBytes) +
+    reader.capacity = std::clamp<std::int64_t>(reader.file.Size(), 1, SearchPieceBytes) +
                       static_cast<std::int64_t>(pattern.Size());
     reader.buffer = TryAllocate(reader.capacity);
     return reader.buffer ? SearchStatus::Ok : SearchStatus::NoMemory;

@@ -458,7 +458,7 @@ std::optional<Found> Cpio(const Probe& probe, std::int64_t offset) {
 }
 
 using namespace std::string_view_literals;
-const SignatureFormat Formats[] = {
+const SignatureFormat ArchiveTable[] = {
     {"gzip", "\x1F\x8B\x08"sv, 0, Gzip},
     {"xz", "\xFD" "7zXZ\0"sv, 0, Xz},
     {"zstd", "\x28\xB5\x2F\xFD"sv, 0, Zstd},
@@ -471,4 +471,4 @@ const SignatureFormat Formats[] = {
 
 }  // namespace
 
-std::span<const SignatureFormat> ArchiveFormats() { return Formats; }
+std::span<const SignatureFormat> ArchiveFormats() { return ArchiveTable; }

@@ -201,7 +201,7 @@ std::optional<Found> DeviceTree(const Probe& probe, std::int64_t offset) {
 }
 
 using namespace std::string_view_literals;
-const SignatureFormat Formats[] = {
+const SignatureFormat DiskTable[] = {
     {"squashfs", "hsqs"sv, 0, Squashfs},
     {"ext", "\x53\xEF"sv, 1024 + 56, Ext},
     {"fat", "\x55\xAA"sv, 510, Fat},
@@ -214,4 +214,4 @@ const SignatureFormat Formats[] = {
 
 }  // namespace
 
-std::span<const SignatureFormat> DiskFormats() { return Formats; }
+std::span<const SignatureFormat> DiskFormats() { return DiskTable; }

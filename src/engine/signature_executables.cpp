@@ -177,7 +177,7 @@ std::optional<Found> MachO32Be(const Probe& p, std::int64_t o) { return MachO(p,
 std::optional<Found> MachO64Be(const Probe& p, std::int64_t o) { return MachO(p, o, true, true); }
 
 using namespace std::string_view_literals;
-const SignatureFormat Formats[] = {
+const SignatureFormat ExecutableTable[] = {
     {"elf", "\x7F" "ELF"sv, 0, Elf},
     {"pe", "MZ"sv, 0, Pe},
     {"macho", "\xCE\xFA\xED\xFE"sv, 0, MachO32Le},
@@ -188,4 +188,4 @@ const SignatureFormat Formats[] = {
 
 }  // namespace
 
-std::span<const SignatureFormat> ExecutableFormats() { return Formats; }
+std::span<const SignatureFormat> ExecutableFormats() { return ExecutableTable; }

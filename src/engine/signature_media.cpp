@@ -187,7 +187,7 @@ std::optional<Found> Pdf(const Probe& probe, std::int64_t offset) {
 }
 
 using namespace std::string_view_literals;
-const SignatureFormat Formats[] = {
+const SignatureFormat MediaTable[] = {
     {"png", "\x89PNG\r\n\x1A\n"sv, 0, Png},
     {"jpeg", "\xFF\xD8\xFF"sv, 0, Jpeg},
     {"gif", "GIF8"sv, 0, Gif},
@@ -196,4 +196,4 @@ const SignatureFormat Formats[] = {
 
 }  // namespace
 
-std::span<const SignatureFormat> MediaFormats() { return Formats; }
+std::span<const SignatureFormat> MediaFormats() { return MediaTable; }

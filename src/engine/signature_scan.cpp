@@ -15,7 +15,7 @@
 namespace {
 
 // Large enough that a read costs little beside the scan, small enough to stay in cache.
-constexpr std::int64_t PieceBytes = std::int64_t{4} << 20;
+constexpr std::int64_t ScanPieceBytes = std::int64_t{4} << 20;
 // Each piece is read with this much of the next, so most headers a validator reads lie in
 // the piece already; longer reads go to the file.
 constexpr std::int64_t OverlapBytes = std::int64_t{64} << 10;
@@ -231,7 +231,7 @@ SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
     const std::int64_t size = file.Size();
     const ByteRange within = range.WithinFile(size);
     control.size.store(within.Length());
-    const std::int64_t capacity = std::min(PieceBytes, std::max<std::int64_t>(within.Length(), 1)) + OverlapBytes;
+    const std::int64_t capacity = std::min(ScanPieceBytes, std::max<std::int64_t>(within.Length(), 1)) + OverlapBytes;
     const std::unique_ptr<std::uint8_t[]> buffer = TryAllocate(capacity);
     if (!buffer) {
         result.status = SearchStatus::NoMemory;
@@ -243,7 +243,7 @@ SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
     // Anchors may lie up to the largest magic offset past the range's start.
     for (std::int64_t at = within.start; at + 1 < within.end;) {
         if (control.cancel.load(std::memory_order_relaxed)) break;
-        const std::int64_t starts = std::min(PieceBytes, within.end - 1 - at);
+        const std::int64_t starts = std::min(ScanPieceBytes, within.end - 1 - at);
         const std::int64_t want = std::min(starts + OverlapBytes, within.end - at);
         const std::int64_t got = file.ReadAt(at, buffer.get(), want);
         if (file.ReadFailed()) {

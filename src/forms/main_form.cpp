@@ -1,6 +1,7 @@
 #include "forms/main_form.h"
 
 #include "forms/paint_surface.h"
+#include "forms/placed.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,13 +37,6 @@ void Paint(QWidget* widget, const QColor& background, const QColor& text = Qt::b
     palette.setColor(QPalette::WindowText, text);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(left, top, width, height);
-    return control;
 }
 
 QPushButton* Button(QWidget* form, const char* name, const QString& caption, QRect place, bool enabled) {

@@ -1,6 +1,7 @@
 #include "forms/pattern_form.h"
 
 #include "forms/paint_surface.h"
+#include "forms/placed.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,13 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
 
 QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
     auto* const button = new QToolButton(parent);

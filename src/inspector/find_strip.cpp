@@ -5,6 +5,7 @@
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "engine/pattern_search.h"
+#include "inspector/grouped_count.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 
 #include <memory>
@@ -20,9 +20,8 @@
 
 namespace {
 
-constexpr auto Tick = std::chrono::milliseconds(50);
+constexpr auto SearchTick = std::chrono::milliseconds(50);
 
-QString Grouped(std::int64_t n) { return GroupThousands(n, QLocale().groupSeparator()); }
 
 QString SearchProblem(SearchStatus status) {
     switch (status) {
@@ -146,7 +145,7 @@ void FindStrip::FindNext(bool backward) {
         {[=](JobControl&) { *hit = FindPattern(path, *pattern, from, backward, inclusive, *control); },
          [control] { control->cancel = true; },
          [control] { return JobProgress{control->bytesDone, control->size}; }},
-        Tick, [](JobProgress) {});
+        SearchTick, [](JobProgress) {});
     if (!ended || hit->status != SearchStatus::Ok) {
         Tell(ended ? SearchProblem(hit->status) : SearchProblem(SearchStatus::Cancelled));
         return;
@@ -177,7 +176,7 @@ void FindStrip::FindAll() {
          },
          [control] { control->cancel = true; },
          [control] { return JobProgress{control->bytesDone, control->size}; }},
-        Tick, [this](JobProgress progress) {
+        SearchTick, [this](JobProgress progress) {
             if (progress.total > 0) Tell(QStringLiteral("Finding all... %1%").arg(progress.done * 100 / progress.total));
         });
     if (!ended || count->status != SearchStatus::Ok) {

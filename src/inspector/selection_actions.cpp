@@ -3,19 +3,17 @@
 #include "core/file_access.h"
 #include "core/range_copy.h"
 #include "core/text_format.h"
+#include "inspector/grouped_count.h"
 #include "inspector/selection_text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 #include <atomic>
 #include <cctype>
 #include <memory>
 
 namespace {
-
-QString Grouped(std::int64_t n) { return GroupThousands(n, QLocale().groupSeparator()); }
 
 // A C name from the file's name: letters, digits and underscores, never a digit first.
 std::string ArrayName(const std::string& path) {

@@ -2,10 +2,10 @@
 
 #include "core/text_format.h"
 #include "forms/paint_surface.h"
+#include "inspector/grouped_count.h"
 #include "inspector/selection_text.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,7 +16,6 @@ namespace {
 constexpr auto Tick = std::chrono::milliseconds(50);
 const char* const ClassNames[] = {"zero", "FFh", "text", "control", "high"};
 
-QString Grouped(std::int64_t n) { return GroupThousands(n, QLocale().groupSeparator()); }
 
 }  // namespace
 

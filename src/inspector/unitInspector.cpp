@@ -10,6 +10,7 @@
 #include "forms/message_box.h"
 #include "forms/tool_window.h"
 #include "inspector/dump_colours.h"
+#include "inspector/grouped_count.h"
 #include "inspector/hex_rows.h"
 #include "inspector/value_decode.h"
 
@@ -316,7 +317,7 @@ void TfrmInspector::UpdateCaption() {
     if (!selection.Empty())
         title += QStringLiteral(" - selection %1 to %2, %3 bytes")
                      .arg(Hex(selection.start), Hex(selection.end - 1),
-                          GroupThousands(selection.Length(), QLocale().groupSeparator()));
+                          Grouped(selection.Length()));
     setWindowTitle(title);
     const std::optional<std::int64_t> focus = document.Focus();
     lblFocus->setText(focus ? QStringLiteral("Focus %1%2").arg(Hex(*focus), document.FocusPinned() ? QStringLiteral(", pinned") : QString())
