@@ -109,11 +109,13 @@ std::optional<Failure> FindAll(const CliOptions& options, std::ostream& out, std
         out, err, errIsTerminal);
     if (!batch.listError.empty())
         return Failure{ExitSearchError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
-    if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
+    // As grep: a table that could not be written is an error, never "no hit".
+    if (batch.outputFailed) return Failure{ExitSearchError, "cannot write to standard output"};
 
     // The table's end; and a run without hits still gets its header, or an empty array.
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
     else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << FindHeader(options.format, withFile);
+    if (!out.flush()) return Failure{ExitSearchError, "cannot write to standard output"};
     if (batch.anyFailed) return Failure{ExitSearchError, {}};  // as grep: an error outweighs a hit
     if (!anyHit) return Failure{ExitNoHit, {}};
     return std::nullopt;

@@ -252,9 +252,11 @@ std::optional<Failure> ScanSignaturesAll(const CliOptions& options, std::ostream
         errIsTerminal);
     if (!batch.listError.empty())
         return Failure{ExitSearchError, "--files-from: " + QuotedName(options.filesFrom) + ": " + batch.listError};
-    if (batch.outputFailed) return Failure{ExitFileError, "cannot write to standard output"};
+    // As grep: a table that could not be written is an error, never "no hit".
+    if (batch.outputFailed) return Failure{ExitSearchError, "cannot write to standard output"};
     if (options.format == OutputFormat::Json) out << (batch.anySeparator ? "\n]\n" : "[\n]\n");
     else if (options.format != OutputFormat::Jsonl && !batch.anySeparator) out << SignatureHeader(options.format, withFile);
+    if (!out.flush()) return Failure{ExitSearchError, "cannot write to standard output"};
     if (batch.anyFailed) return Failure{ExitSearchError, {}};
     if (!anyHit) return Failure{ExitNoHit, {}};
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +25,22 @@ std::string Resolve(const std::string& path) {
 
 }  // namespace
 
+std::string FollowLinks(const std::string& path) {
+    constexpr int MostLinks = 40;  // as the kernel's own limit before ELOOP
+    std::string current = path;
+    for (int links = 0; links < MostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return current;
+        text.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = current.find_last_of('/');
+        current = text.front() == '/' || slash == std::string::npos ? text : current.substr(0, slash + 1) + text;
+    }
+    return path;
+}
+
 PathTarget TargetOf(const std::string& path) {
     PathTarget target;
     struct stat info {};
@@ -33,9 +50,9 @@ PathTarget TargetOf(const std::string& path) {
         target.device = info.st_dev;
         target.inode = info.st_ino;
     }
-    // A name resolved through a link to a file that does not exist yet would name the link,
-    // not where it points: the identity decides for existing files, the name for new ones.
-    target.resolved = Resolve(path);
+    // The identity decides for existing files; for a new one, the name it would be created
+    // under, through any link that points to it.
+    target.resolved = Resolve(FollowLinks(path));
     if (target.resolved.empty()) target.resolved = path;
     return target;
 }

@@ -13,6 +13,12 @@ struct PathTarget {
     std::string resolved;  // the real folder, a '/', the last name; empty when the folder cannot be found
 };
 
+// The name a file written at `path` ends up under: a symbolic link in the last place is
+// followed, link after link, also to a file that does not exist yet (as opening it to
+// write would create that file, not replace the link). Relative links count from their
+// own folder. `path` itself when it is no link, or after too many links.
+[[nodiscard]] std::string FollowLinks(const std::string& path);
+
 // Where `path` leads (links followed, as opening it would follow them).
 [[nodiscard]] PathTarget TargetOf(const std::string& path);
 

@@ -1,11 +1,10 @@
 #include "core/output_file.h"
 
+#include "core/file_identity.h"
 #include "core/text_format.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -26,12 +25,9 @@ PendingFile::~PendingFile() {
 }
 
 std::string PendingFile::Open() {
-    target = path;
+    // Written through a link, never over it: also a link to a file not there yet.
+    target = FollowLinks(path);
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved)) target = resolved;
-    }
     const bool replacing = ::stat(target.c_str(), &info) == 0;
     if (replacing && S_ISDIR(info.st_mode)) return "is a directory";
     if (replacing && !S_ISREG(info.st_mode)) return "is not a regular file; not replacing it";

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,13 +186,61 @@ TEST(QuarvelProcess, ANameWithALeadingDashAfterTheSeparator) {
     EXPECT_TRUE(run.out.contains("120,78,x,1\n"));
 }
 
+// A table lost to a full disk is an error, with or without rows: the search modes, whose 1
+// means "no hit", give 2 for it, as grep does.
 TEST(QuarvelProcess, AFullStandardOutputIsAnError) {
     FixtureDir dir;
     const QString path = QString::fromStdString(dir.Write("a.bin", "abc"));
-    const ProcessRun run = Start({QStringLiteral("--counts"), path}, {}, QStringLiteral("/dev/full"));
+    const struct {
+        QStringList args;
+        int status;
+    } cases[] = {{{QStringLiteral("--counts"), path}, ExitFileError},
+                 {{QStringLiteral("--find-text"), QStringLiteral("abc"), path}, ExitSearchError},
+                 {{QStringLiteral("--find-text"), QStringLiteral("xyz"), path}, ExitSearchError},
+                 {{QStringLiteral("--signatures"), QStringLiteral("--format"), QStringLiteral("json"), path},
+                  ExitSearchError}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessRun run = Start(c.args, {}, QStringLiteral("/dev/full"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "quarvel: cannot write to standard output\n");
+    }
+}
+
+// A run with text in its picture leaves nothing in the temporary folder, also on a server
+// without XDG_RUNTIME_DIR, where Qt would otherwise make itself a runtime folder there.
+TEST(QuarvelProcess, NothingLeftInTheTemporaryFolder) {
+    FixtureDir dir, temporary;
+    dir.Write(QStringLiteral("v"), "input bytes");
+    for (const QString& option : {QStringLiteral("--export-map"), QStringLiteral("--export-entropy")}) {
+        SCOPED_TRACE(option.toStdString());
+        const ProcessRun run =
+            Shell(QStringLiteral("env -u XDG_RUNTIME_DIR TMPDIR='%1' \"$Q\" \"$@\"").arg(temporary.Folder()),
+                  {option, QStringLiteral("p.png"), QStringLiteral("v")}, dir.Folder());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(QDir(temporary.Folder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+}
+
+// A picture exported through a symbolic link lands where the link points, also when that
+// file is not there yet; the link stays a link.
+TEST(QuarvelProcess, AnExportWritesThroughALink) {
+    FixtureDir dir;
+    dir.Write(QStringLiteral("v"), "input bytes");
+    const QByteArray link = (dir.Folder() + QStringLiteral("/ahead.png")).toLocal8Bit();
+    ASSERT_EQ(::symlink("made.png", link.constData()), 0);
+    const ProcessRun run = Start({QStringLiteral("--export-histogram"), QStringLiteral("ahead.png"), QStringLiteral("v")},
+                                 dir.Folder());
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, ExitFileError);
-    EXPECT_EQ(run.err, "quarvel: cannot write to standard output\n");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    QFile made(dir.Folder() + QStringLiteral("/made.png"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.readAll().startsWith("\x89PNG"));
 }
 
 // Outputs that would lose a picture or overwrite the input, or fill standard output twice:
@@ -202,6 +251,8 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
     ASSERT_TRUE(QDir(dir.Folder()).mkdir(QStringLiteral("out")));
     dir.Write(QStringLiteral("out/a.png"), "older picture");
     ASSERT_TRUE(QFile::link(dir.Folder() + QStringLiteral("/out/a.png"), dir.Folder() + QStringLiteral("/link.png")));
+    // A relative link to a picture not made yet: it leads to out/new.png all the same.
+    ASSERT_EQ(::symlink("new.png", (dir.Folder() + QStringLiteral("/out/ahead.png")).toLocal8Bit().constData()), 0);
     struct Case {
         QStringList args;
         QByteArray err;
@@ -224,6 +275,8 @@ TEST(QuarvelProcess, RefusesOutputsThatCollide) {
          "quarvel: --export-histogram: ./v is the input file\n"},
         {{m, QStringLiteral("out/./new.png"), p, QStringLiteral("out/new.png"), QStringLiteral("v")},
          "quarvel: --export-pattern and --export-map name the same file\n"},
+        {{h, QStringLiteral("out/new.png"), e, QStringLiteral("out/ahead.png"), QStringLiteral("v")},
+         "quarvel: --export-histogram and --export-entropy name the same file\n"},
         {{carve, QStringLiteral("0:3"), QStringLiteral("v"), QStringLiteral("v")}, "quarvel: --carve: v is the input file\n"},
         {{carve, QStringLiteral("0:3"), QStringLiteral("link.png"), QStringLiteral("out/a.png")},
          "quarvel: --carve: link.png is the input file\n"},
