@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +17,59 @@ namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+// Ctrl-C, a closed terminal or kill must not leave a temporary file behind either. A
+// signal handler may only read memory and unlink, so the names live in fixed slots: a slot
+// is published (Ready) only once its name is complete, and a name too long for one, or a
+// run with more files pending than slots, just goes without this cleanup.
+enum SlotState : int { SlotFree, SlotWriting, SlotReady };
+struct InterruptSlot {
+    std::atomic<int> state{SlotFree};
+    char name[PATH_MAX];
+};
+constexpr int InterruptSlots = 16;
+InterruptSlot interruptSlots[InterruptSlots];
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    for (InterruptSlot& slot : interruptSlots)
+        if (slot.state.load() == SlotReady) ::unlink(slot.name);
+    // Then the signal's own way out, so the caller still sees how the run ended.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallInterruptCleanup() {
+    static const bool installed = [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction before {};
+            // An ignored signal (nohup, a background job) stays ignored, a handled one handled.
+            if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler != SIG_DFL) continue;
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesAndEnd;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+int PublishTemporary(const std::string& name) {
+    if (name.size() >= PATH_MAX) return -1;
+    InstallInterruptCleanup();
+    for (int i = 0; i < InterruptSlots; ++i) {
+        int expected = SlotFree;
+        if (!interruptSlots[i].state.compare_exchange_strong(expected, SlotWriting)) continue;
+        std::memcpy(interruptSlots[i].name, name.c_str(), name.size() + 1);
+        interruptSlots[i].state.store(SlotReady);
+        return i;
+    }
+    return -1;
+}
+
+void WithdrawTemporary(int slot) {
+    if (slot >= 0) interruptSlots[slot].state.store(SlotFree);
+}
+
 }  // namespace
 
 PendingFile::PendingFile(std::string path) : path(std::move(path)) {}
@@ -22,6 +77,7 @@ PendingFile::PendingFile(std::string path) : path(std::move(path)) {}
 PendingFile::~PendingFile() {
     if (fd >= 0) ::close(fd);
     if (!committed && !temporary.empty()) ::unlink(temporary.c_str());
+    WithdrawTemporary(interruptSlot);
 }
 
 std::string PendingFile::Open() {
@@ -40,6 +96,7 @@ std::string PendingFile::Open() {
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (replacing) ::fchmod(fd, info.st_mode & 07777);  // a replaced file keeps its mode
+            interruptSlot = PublishTemporary(temporary);
             return {};
         }
         if (errno != EEXIST) break;
@@ -73,6 +130,8 @@ std::string PendingFile::Commit() {
     if (temporary.empty() || fd >= 0) return SystemReason(EBADF);
     if (::rename(temporary.c_str(), target.c_str()) != 0) return SystemReason(errno);
     committed = true;
+    WithdrawTemporary(interruptSlot);  // after the rename: a signal before it still cleans up
+    interruptSlot = -1;
     return {};
 }
 
@@ -86,5 +145,7 @@ std::string PendingFile::CommitNew() {
         ::unlink(temporary.c_str());
     }
     committed = true;
+    WithdrawTemporary(interruptSlot);  // after the rename: a signal before it still cleans up
+    interruptSlot = -1;
     return {};
 }

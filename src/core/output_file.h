@@ -7,7 +7,8 @@
 
 // An output file written beside its target under a temporary name and renamed over the
 // target only by Commit(), so a failed run leaves no partial or stray file behind. A link
-// to a regular file replaces the file it points to. Anything else that exists under the
+// to a regular file replaces the file it points to. Ctrl-C or a kill (SIGINT, SIGTERM,
+// SIGHUP, unless ignored) removes the temporary files of the run before it ends. Anything else that exists under the
 // name (a folder, FIFO, device) is refused, never replaced.
 class PendingFile {
 public:
@@ -35,5 +36,6 @@ private:
     std::string target;  // where the file lands (a link resolved)
     std::string temporary;
     int fd = -1;
+    int interruptSlot = -1;  // where a terminating signal finds the temporary name
     bool committed = false;
 };

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,38 @@ TEST(QuarvelProcess, NothingLeftInTheTemporaryFolder) {
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_TRUE(QDir(temporary.Folder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+}
+
+// Ctrl-C, a closed terminal or a kill while the pictures wait for standard output leaves
+// no temporary file behind, and the run still ends by that signal. Standard output is a
+// pipe nobody reads here, so the run stops with its table half written and the picture
+// written beside its target.
+TEST(QuarvelProcess, ASignalLeavesNoTemporaryFile) {
+    FixtureDir dir;
+    QByteArray bytes(1 << 20, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((static_cast<std::uint64_t>(i) * 2654435761u) >> 13);
+    dir.Write(QStringLiteral("f"), bytes);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setWorkingDirectory(dir.Folder());
+        process.start(QStringLiteral(QUARVEL_BINARY),
+                      {QStringLiteral("--entropy"), QStringLiteral("--block"), QStringLiteral("16"),
+                       QStringLiteral("--export-histogram"), QStringLiteral("h.png"), QStringLiteral("f")});
+        ASSERT_TRUE(process.waitForStarted());
+        // Without an event loop nothing reads the pipe, so the table fills it and the run waits.
+        bool waiting = false;
+        for (int tries = 0; tries < 600 && !waiting; ++tries) {
+            waiting = !QDir(dir.Folder()).entryList({QStringLiteral(".h.png.tmp*")}, QDir::Files | QDir::Hidden).isEmpty();
+            if (!waiting) QThread::msleep(50);
+        }
+        ASSERT_TRUE(waiting) << "the picture's temporary file never appeared";
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        process.closeReadChannel(QProcess::StandardOutput);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(QDir(dir.Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString(), "f");
     }
 }
 
