@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 class ReadOnlyFile;
@@ -24,3 +26,11 @@ struct CopyResult {
 [[nodiscard]] CopyResult CopyRange(const ReadOnlyFile& source, ByteRange range, const std::string& target,
                                    const std::atomic<bool>* cancel = nullptr,
                                    std::atomic<std::int64_t>* done = nullptr);
+
+// The same pieces handed to `write` as they are read, for a stream (standard output) that
+// cannot be taken back: what came before a failure has gone out. `write` returns why it
+// failed, or nothing; its failure is WriteFailed with that problem.
+[[nodiscard]] CopyResult CopyRangeTo(const ReadOnlyFile& source, ByteRange range,
+                                     const std::function<std::string(std::span<const char>)>& write,
+                                     const std::atomic<bool>* cancel = nullptr,
+                                     std::atomic<std::int64_t>* done = nullptr);
