@@ -195,7 +195,6 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
     };
     SearchStatus status = SearchStatus::Ok;
     if (options.signatures) {
-        std::vector<std::int64_t> offsets;  // of the built-in hits, by the index a parent is told by
         SearchControl control;
         // The checks of a header look back and ahead of it, which a stream cannot: standard
         // input is kept in a temporary file as it is read, then scanned as a file.
@@ -205,11 +204,8 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
                 return output.Fail(problem);
         const auto onHit = [&](const SignatureHit& hit) {
             rulesBefore(&hit);
-            std::optional<std::int64_t> inside;
-            if (hit.parent && *hit.parent >= 0 && *hit.parent < static_cast<std::int64_t>(offsets.size()))
-                inside = offsets[static_cast<std::size_t>(*hit.parent)];
-            offsets.push_back(hit.offset);
-            writeRow(hit, inside);
+            // The scan names the parent's offset itself: no list of every hit is kept here.
+            writeRow(hit, hit.parentOffset);
         };
         status = (copy.IsOpen() ? ScanSignatures(copy, range, onHit, control)
                                 : ScanSignatures(path, range, onHit, control)).status;

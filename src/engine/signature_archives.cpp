@@ -20,26 +20,26 @@ std::string UtcTime(std::uint64_t seconds) {
     return text;
 }
 
-// Inflates the raw deflate stream at `at`; returns the bytes of input it took, or none when the
-// data is not deflate. `tolerated` is how much output must come out clean for a later error
-// to count as damage rather than a chance match.
-struct InflateResult {
-    bool ok = false;          // ended cleanly
-    bool truncated = false;   // the file ended first
-    std::int64_t input = 0;
-    std::int64_t output = 0;
-    std::uint32_t crc = 0;
-};
+// How many streams the memo keeps ahead of the scan; past that a stream is decoded unremembered.
+constexpr std::size_t MaxDecodedMemo = 4096;
 
-InflateResult Inflate(const Probe& probe, std::int64_t at) {
-    InflateResult result;
+// Inflates the raw deflate stream at `at`: where it ends, what it unpacks to and its CRC. Each
+// start is decoded once (the memo answers every later header leading to it), and the output
+// stops at a cap tied to the input taken, so a bomb costs no more than its own bytes.
+ScanMemo::Decoded Inflate(const Probe& probe, std::int64_t at) {
+    ScanMemo& memo = probe.Memo();
+    if (const auto known = memo.decoded.find(at); known != memo.decoded.end()) return known->second;
+    ScanMemo::Decoded result;
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) return result;
     std::vector<std::uint8_t> out(64 * KiB);
     int status = Z_OK;
     std::int64_t pos = at;
+    // Reads grow from a few KiB: most chance matches fail within bytes.
+    std::int64_t chunk = 4 * KiB;
     while (status == Z_OK && !probe.Cancelled()) {
-        std::vector<std::uint8_t> in = probe.ReadSome(pos, 64 * KiB);
+        std::vector<std::uint8_t> in = probe.ReadSome(pos, chunk);
+        chunk = std::min(chunk * 2, 64 * KiB);
         if (in.empty()) {
             result.truncated = true;
             break;
@@ -53,13 +53,20 @@ InflateResult Inflate(const Probe& probe, std::int64_t at) {
             const std::size_t produced = out.size() - stream.avail_out;
             result.crc = Crc32({out.data(), produced}, result.crc);
             result.output += static_cast<std::int64_t>(produced);
-        } while (status == Z_OK && stream.avail_in > 0);
+        } while (status == Z_OK && stream.avail_in > 0 &&
+                 result.output <= DecodeCapBytes + DecodeCapRatio * (pos - at + static_cast<std::int64_t>(in.size() - stream.avail_in)));
         pos += static_cast<std::int64_t>(in.size() - stream.avail_in);
         if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;  // wants more input
+        if (status == Z_OK && result.output > DecodeCapBytes + DecodeCapRatio * (pos - at)) {
+            result.capped = true;
+            break;
+        }
     }
     result.input = pos - at;
     result.ok = status == Z_STREAM_END;
     inflateEnd(&stream);
+    probe.Decoded(result.output);
+    if (!probe.Cancelled() && memo.decoded.size() < MaxDecodedMemo) memo.decoded.emplace(at, result);
     return result;
 }
 
@@ -84,11 +91,19 @@ std::optional<Found> Gzip(const Probe& probe, std::int64_t offset) {
         at += 2;
     }
     if (at >= head.size() && !probe.Has(offset + static_cast<std::int64_t>(at), 1)) return std::nullopt;
-    const InflateResult inflated = Inflate(probe, offset + static_cast<std::int64_t>(at));
+    const std::int64_t dataAt = offset + static_cast<std::int64_t>(at);
+    const ScanMemo::Decoded inflated = Inflate(probe, dataAt);
     Found found;
     std::string description = "deflate";
     if (!name.empty()) description += ", name \"" + name + "\"";
     if (const std::uint64_t mtime = Le(head, 4, 4)) description += ", modified " + UtcTime(mtime);
+    if (inflated.capped) {
+        // Where the stream ends is not known without decoding all of it: it runs to the next hit.
+        found.confidence = 70;
+        found.description = description + ", unpacks to more than " + SizeText(inflated.output) +
+                             " (decoding stopped there, size not known)";
+        return found;
+    }
     if (inflated.ok) {
         const std::int64_t end = offset + static_cast<std::int64_t>(at) + inflated.input;
         const std::vector<std::uint8_t> trailer = probe.Read(end, 8);
@@ -105,8 +120,10 @@ std::optional<Found> Gzip(const Probe& probe, std::int64_t offset) {
     } else if (inflated.truncated && inflated.output > 0) {
         SetExtent(found, probe, offset, probe.End() - offset);
         found.truncated = true;
-    } else if (inflated.output >= 64 * KiB) {
+    } else if (inflated.output >= 64 * KiB || inflated.input > HeaderLookBytes) {
+        // Decoded this far, it is no chance match: told as damaged, as far as it went.
         found.confidence = 50;
+        found.size = dataAt + inflated.input - offset;
         description += ", damaged after " + SizeText(inflated.output);
     } else {
         return std::nullopt;
@@ -125,23 +142,72 @@ std::optional<std::uint64_t> Varint(std::span<const std::uint8_t> bytes, std::si
     return std::nullopt;
 }
 
+// The check types an xz header may name (0-15); the reserved ones are named as unknown.
+std::string XzCheckName(unsigned check) {
+    switch (check) {
+    case 0: return "no check";
+    case 1: return "CRC32";
+    case 4: return "CRC64";
+    case 10: return "SHA-256";
+    default: return "unknown";
+    }
+}
+
+// A header leads to at most this many footers whose CRC holds; past them it is told as cut
+// short (to the next hit), so footers planted in numbers cost each header no more.
+constexpr int MaxXzFooters = 64;
+constexpr std::size_t MaxXzFooterMemo = 4096;
+
+// The footers (by offset) whose CRC holds from `from` on, in order, up to `want` of them: taken
+// from the memo of the last search where it covers them, so repeated headers share one search.
+std::vector<std::int64_t> XzFooters(const Probe& probe, std::int64_t from, int want) {
+    ScanMemo& memo = probe.Memo();
+    std::vector<std::int64_t> footers;
+    std::int64_t searchFrom = from;
+    if (memo.xzFrom >= 0 && memo.xzFrom <= from && from <= memo.xzTo) {
+        for (const std::int64_t footer : memo.xzFooters)
+            if (footer + 10 >= from && static_cast<int>(footers.size()) < want) footers.push_back(footer);
+        if (static_cast<int>(footers.size()) >= want || memo.xzTo >= probe.End()) return footers;
+        searchFrom = std::max(from, memo.xzTo);
+    } else {
+        memo.xzFrom = from;
+        memo.xzFooters.clear();
+    }
+    // The memo stays complete up to xzTo: once full, it stops growing there.
+    bool remembering = true;
+    std::int64_t at = searchFrom;
+    while (!probe.Cancelled() && static_cast<int>(footers.size()) < want) {
+        const std::optional<std::int64_t> yz = probe.Find(at, probe.End(), "YZ");
+        if (!yz) {
+            at = probe.End();
+            break;
+        }
+        at = *yz + 1;
+        const std::vector<std::uint8_t> tail = probe.Read(*yz - 10, 12);
+        if (tail.empty() || Le(tail, 0, 4) != Crc32({tail.data() + 4, 6})) continue;
+        footers.push_back(*yz - 10);
+        if (remembering && memo.xzFooters.size() >= MaxXzFooterMemo) {
+            remembering = false;
+            memo.xzTo = *yz;
+        }
+        if (remembering) memo.xzFooters.push_back(*yz - 10);
+    }
+    if (remembering && !probe.Cancelled()) memo.xzTo = at;
+    return footers;
+}
+
 // The stream's extent comes from its footer, found forward by its "YZ" magic and proven by
 // its CRC and by the index before it, whose block sizes must add up to the distance.
 std::optional<Found> Xz(const Probe& probe, std::int64_t offset) {
     const std::vector<std::uint8_t> head = probe.Read(offset, 16);
     if (head.empty() || head[6] != 0 || (head[7] & 0xF0) != 0 || Le(head, 8, 4) != Crc32({head.data() + 6, 2}))
         return std::nullopt;
-    const char* const checks[16] = {"no check", "CRC32", "", "", "CRC64", "", "", "", "", "", "SHA-256"};
     Found found;
-    found.description = std::string("check ") + (checks[head[7]][0] ? checks[head[7]] : "unknown");
-    for (std::int64_t from = offset + 12; !probe.Cancelled();) {
-        const std::optional<std::int64_t> yz = probe.Find(from, probe.End(), "YZ");
-        if (!yz) break;
-        from = *yz + 1;
-        const std::int64_t footer = *yz - 10;
+    found.description = "check " + XzCheckName(head[7] & 0x0F);
+    const std::vector<std::int64_t> footers = XzFooters(probe, offset + 12, MaxXzFooters);
+    for (const std::int64_t footer : footers) {
         const std::vector<std::uint8_t> tail = probe.Read(footer, 12);
-        if (tail.empty() || tail[8] != head[6] || tail[9] != head[7] || Le(tail, 0, 4) != Crc32({tail.data() + 4, 6}))
-            continue;
+        if (tail.empty() || tail[8] != head[6] || tail[9] != head[7]) continue;
         const std::int64_t indexSize = (static_cast<std::int64_t>(Le(tail, 4, 4)) + 1) * 4;
         const std::int64_t indexAt = footer - indexSize;
         if (indexAt < offset + 12) continue;
@@ -151,10 +217,15 @@ std::optional<Found> Xz(const Probe& probe, std::int64_t offset) {
         const auto records = Varint(index, at);
         std::int64_t blocks = 0, unpacked = 0;
         bool ok = records.has_value();
+        // Sizes are added with a check: a sum past 2^62 is no real stream's (and would wrap).
         for (std::uint64_t r = 0; ok && r < *records; ++r) {
             const auto packedSize = Varint(index, at), unpackedSize = Varint(index, at);
-            ok = packedSize && unpackedSize && *packedSize < (std::uint64_t{1} << 62);
-            if (ok) blocks += (static_cast<std::int64_t>(*packedSize) + 3) / 4 * 4, unpacked += static_cast<std::int64_t>(*unpackedSize & 0x3FFFFFFFFFFFFFFF);
+            ok = packedSize && unpackedSize && *packedSize < (std::uint64_t{1} << 62) && *unpackedSize < (std::uint64_t{1} << 62);
+            if (!ok) break;
+            const std::optional<std::int64_t> moreBlocks = CheckedAdd(static_cast<std::uint64_t>(blocks), (*packedSize + 3) / 4 * 4);
+            const std::optional<std::int64_t> moreUnpacked = CheckedAdd(static_cast<std::uint64_t>(unpacked), *unpackedSize);
+            ok = moreBlocks && moreUnpacked;
+            if (ok) blocks = *moreBlocks, unpacked = *moreUnpacked;
         }
         if (!ok || 12 + blocks != indexAt - offset) continue;
         found.size = footer + 12 - offset;
@@ -165,12 +236,23 @@ std::optional<Found> Xz(const Probe& probe, std::int64_t offset) {
     const std::vector<std::uint8_t> block = probe.Read(offset + 12, 4 * (std::int64_t{head[12]} + 1));
     if (head[12] == 0 || block.size() < 8 || Le(block, block.size() - 4, 4) != Crc32({block.data(), block.size() - 4}))
         return std::nullopt;
+    if (static_cast<int>(footers.size()) >= MaxXzFooters) {
+        // Too many footers to try: where it ends is not known, so it runs to the next hit.
+        found.confidence = 60;
+        found.description += ", end not found among " + std::to_string(MaxXzFooters) + " footers";
+        return found;
+    }
     found.truncated = true;
     found.size = probe.End() - offset;
     found.confidence = 80;
     return found;
 }
 
+// The block headers one zstd walk remembers for the next (8 bytes each).
+constexpr std::size_t MaxZstdSteps = std::size_t{1} << 20;
+
+// The frame's blocks are walked to the last; frames chained through one another's blocks share
+// one walk through the memo.
 std::optional<Found> Zstd(const Probe& probe, std::int64_t offset) {
     const std::vector<std::uint8_t> head = probe.ReadSome(offset, 18);
     if (head.size() < 6) return std::nullopt;
@@ -192,30 +274,53 @@ std::optional<Found> Zstd(const Probe& probe, std::int64_t offset) {
     if (at + 3 > head.size() && !probe.Has(offset + static_cast<std::int64_t>(at), 3)) return std::nullopt;
     Found found;
     std::int64_t pos = offset + static_cast<std::int64_t>(at);
+    // Block headers this walk stepped on; a step onto one the last walk took ends as that did.
+    ScanMemo::Walk& last = probe.Memo().zstd;
+    auto cursor = static_cast<std::size_t>(std::lower_bound(last.steps.begin(), last.steps.end(), pos) - last.steps.begin());
+    ScanMemo::Walk walk;
+    const std::int64_t checksum = (descriptor & 0x04) ? 4 : 0;
     for (int blocks = 0;; ++blocks) {
         if (probe.Cancelled()) return std::nullopt;
+        while (cursor < last.steps.size() && last.steps[cursor] < pos) ++cursor;
+        if (blocks > 0 && cursor < last.steps.size() && last.steps[cursor] == pos) {
+            walk.end = last.end;
+            walk.damaged = last.damaged;
+            break;
+        }
         const std::vector<std::uint8_t> block = probe.Read(pos, 3);
         if (block.empty()) {
             if (blocks == 0) return std::nullopt;
-            found.truncated = true;
-            found.size = probe.End() - offset;
             break;
         }
         const std::uint32_t header = static_cast<std::uint32_t>(Le(block, 0, 3));
         const std::uint32_t type = (header >> 1) & 3, size = header >> 3;
-        if (type == 3 || size > 128 * KiB) return std::nullopt;
-        pos += 3 + (type == 1 ? 1 : size);
-        if (header & 1) {
-            SetExtent(found, probe, offset, pos + ((descriptor & 0x04) ? 4 : 0) - offset);
+        if (type == 3 || size > 128 * KiB) {
+            walk.damaged = true;
             break;
         }
+        if (walk.steps.size() < MaxZstdSteps) walk.steps.push_back(pos);
+        pos += 3 + (type == 1 ? 1 : size);
+        if (header & 1) {
+            walk.end = pos;
+            break;
+        }
+    }
+    const bool damaged = walk.damaged;
+    const std::optional<std::int64_t> end = walk.end;
+    if (!walk.steps.empty()) last = std::move(walk);
+    if (damaged) return std::nullopt;
+    if (end) SetExtent(found, probe, offset, *end + checksum - offset);
+    else {
+        found.truncated = true;
+        found.size = probe.End() - offset;
     }
     found.description = contentSize ? SizeText(static_cast<std::int64_t>(*contentSize & 0x7FFFFFFFFFFFFFFF)) + " unpacked"
                                      : std::string("unpacked size not stored");
     return found;
 }
 
-// bzip2 ends with a 48-bit marker at any bit position; it is looked for at all eight.
+// bzip2 ends with a 48-bit marker at any bit position; it is looked for at all eight. The
+// search is shared: headers between the last search's start and the marker it found end there.
 std::optional<Found> Bzip2(const Probe& probe, std::int64_t offset) {
     const std::vector<std::uint8_t> head = probe.Read(offset, 10);
     if (head.empty() || head[3] < '1' || head[3] > '9') return std::nullopt;
@@ -224,25 +329,36 @@ std::optional<Found> Bzip2(const Probe& probe, std::int64_t offset) {
     if (first != Block && first != End) return std::nullopt;
     Found found;
     found.description = std::string("block size ") + static_cast<char>(head[3]) + "00k";
-    std::uint64_t bits = 0;
-    std::int64_t pos = offset + 4;
-    for (;;) {
-        if (probe.Cancelled()) return std::nullopt;
-        const std::vector<std::uint8_t> piece = probe.ReadSome(pos, 1 << 20);
-        if (piece.empty()) break;
-        for (std::size_t i = 0; i < piece.size(); ++i) {
-            bits = bits << 8 | piece[i];
-            const std::int64_t consumed = pos + static_cast<std::int64_t>(i) + 1 - (offset + 4);
-            if (consumed < 6) continue;
-            for (int shift = 0; shift < 8; ++shift) {
-                if (((bits >> shift) & Mask) != End) continue;
-                // The marker ends `shift` bits before the byte's end; a CRC of 32 bits follows.
-                const std::int64_t endBit = (pos + static_cast<std::int64_t>(i) + 1) * 8 - shift + 32;
-                SetExtent(found, probe, offset, (endBit + 7) / 8 - offset);
-                return found;
+    const std::int64_t from = offset + 4;
+    ScanMemo::Search& memo = probe.Memo().bzip2End;
+    // The marker ends in the byte before (at + 7) / 8; a later search from `from` meets the same
+    // marker when all seven bytes it may span lie after `from`.
+    const bool known = memo.from >= 0 && memo.from <= from && (!memo.at || (*memo.at - 32 + 7) / 8 - 7 >= from);
+    if (!known) {
+        memo = {from, std::nullopt};
+        std::uint64_t bits = 0;
+        bool done = false;
+        for (std::int64_t pos = from; !done;) {
+            if (probe.Cancelled()) return std::nullopt;
+            const std::vector<std::uint8_t> piece = probe.ReadSome(pos, 256 * KiB);
+            if (piece.empty()) break;
+            for (std::size_t i = 0; i < piece.size() && !done; ++i) {
+                bits = bits << 8 | piece[i];
+                if (pos + static_cast<std::int64_t>(i) + 1 - from < 6) continue;
+                for (int shift = 0; shift < 8; ++shift) {
+                    if (((bits >> shift) & Mask) != End) continue;
+                    // The marker ends `shift` bits before the byte's end; a CRC of 32 bits follows.
+                    memo.at = (pos + static_cast<std::int64_t>(i) + 1) * 8 - shift + 32;
+                    done = true;
+                    break;
+                }
             }
+            pos += static_cast<std::int64_t>(piece.size());
         }
-        pos += static_cast<std::int64_t>(piece.size());
+    }
+    if (memo.at) {
+        SetExtent(found, probe, offset, (*memo.at + 7) / 8 - offset);
+        return found;
     }
     found.truncated = true;
     found.size = probe.End() - offset;

@@ -17,8 +17,10 @@ std::optional<Found> Squashfs(const Probe& probe, std::int64_t offset) {
     if (sb.empty()) return std::nullopt;
     const std::uint64_t blockSize = Le(sb, 12, 4), compression = Le(sb, 20, 2), blockLog = Le(sb, 22, 2);
     const std::uint64_t bytesUsed = Le(sb, 40, 8);
+    // block_log is checked before it is shifted by: a shift past 63 wraps on x86 and would
+    // make 76 look like 12.
     if (Le(sb, 28, 2) != 4 || Le(sb, 30, 2) != 0 || !PowerOfTwo(blockSize) || blockSize < 4096 ||
-        blockSize > (1 << 20) || (std::uint64_t{1} << blockLog) != blockSize || compression < 1 || compression > 6 ||
+        blockSize > (1 << 20) || blockLog > 20 || (std::uint64_t{1} << blockLog) != blockSize || compression < 1 || compression > 6 ||
         bytesUsed < 96 || bytesUsed > (std::uint64_t{1} << 50))
         return std::nullopt;
     // Every table lies inside the used bytes (or is absent, all ones).
@@ -109,17 +111,26 @@ std::optional<Found> Gpt(const Probe& probe, std::int64_t offset, std::int64_t s
     if (firstUsable > lastUsable || backup <= 1 || backup > (std::uint64_t{1} << 44) || entrySize < 128 ||
         entrySize % 128 != 0 || entries > 4096)
         return std::nullopt;
+    // The entry array lies on the disk, after the header and before the backup; its place and
+    // length are computed with checks, as hostile fields would wrap them.
+    const std::optional<std::int64_t> tableBytes = CheckedMul(entries, entrySize);
+    const std::optional<std::int64_t> tableOffset = CheckedMul(entriesAt, static_cast<std::uint64_t>(sector));
+    if (entries == 0 || entriesAt < 2 || entriesAt >= backup || !tableBytes || !tableOffset || *tableBytes > Probe::MaxRead)
+        return std::nullopt;
     int used = 0;
-    const std::vector<std::uint8_t> table = probe.Read(offset + static_cast<std::int64_t>(entriesAt) * sector,
-                                                       static_cast<std::int64_t>(entries * entrySize));
+    const std::vector<std::uint8_t> table = probe.Read(offset + *tableOffset, *tableBytes);
+    Found found;
+    SetExtent(found, probe, offset, static_cast<std::int64_t>(backup + 1) * sector);
     if (!table.empty()) {
         if (Crc32(table) != Le(header, 88, 4)) return std::nullopt;
         for (std::uint64_t i = 0; i < entries; ++i)
             if (Le(table, static_cast<std::size_t>(i * entrySize), 8) || Le(table, static_cast<std::size_t>(i * entrySize + 8), 8)) ++used;
+        found.description = std::to_string(used) + " partitions, " + std::to_string(sector) + "-byte sectors";
+    } else {
+        // Past the end of what is scanned: its partitions are not known, and not checked.
+        found.confidence = 60;
+        found.description = "partition table not in the file (unchecked), " + std::to_string(sector) + "-byte sectors";
     }
-    Found found;
-    SetExtent(found, probe, offset, static_cast<std::int64_t>(backup + 1) * sector);
-    found.description = std::to_string(used) + " partitions, " + std::to_string(sector) + "-byte sectors";
     return found;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,50 @@
 #include <vector>
 
 class ReadOnlyFile;
+
+// What the validators of one scan share, so a later header leading to what an earlier one
+// proved is not proved again. Each memo holds what lies ahead of the scan: entries behind the
+// offset being validated are dropped, so memory stays bounded however long the file.
+struct ScanMemo {
+    // A deflate stream decoded, by the offset it starts at.
+    struct Decoded {
+        bool ok = false;         // ended cleanly
+        bool truncated = false;  // the file ended first
+        bool capped = false;     // stopped at the output cap before its end
+        std::int64_t input = 0;
+        std::int64_t output = 0;
+        std::uint32_t crc = 0;
+    };
+    std::map<std::int64_t, Decoded> decoded;
+    // A forward search for an end marker: from `from`, the first one ends at `at` (none: the
+    // search reached the end of the file). A later search from between `from` and the marker
+    // has the same answer.
+    struct Search {
+        std::int64_t from = -1;
+        std::optional<std::int64_t> at;
+        std::int64_t led = -1;  // what the marker led to, where the format says more (a PDF's last %%EOF)
+    };
+    Search bzip2End, pdfEnd, pdfObject, jpegEnd;
+    // The block headers the last zstd walk stepped on (ascending) and where that walk ended:
+    // a later walk that steps on one of them ends where it did.
+    struct Walk {
+        std::vector<std::int64_t> steps;
+        std::optional<std::int64_t> end;  // the frame's end; none when it was cut short or damaged
+        bool damaged = false;
+    };
+    Walk zstd;
+    // Offsets of xz footers whose CRC holds, found by the last search for them, which reached `to`.
+    std::int64_t xzFrom = -1, xzTo = -1;
+    std::vector<std::int64_t> xzFooters;
+};
+
+// The work validators did in one scan, in bytes: what they read (served from the piece the scan
+// holds or from the file) and what they decoded. Tests and the fuzz target assert a bound on it.
+struct ScanWork {
+    std::int64_t read = 0;
+    std::int64_t decoded = 0;
+    std::int64_t validations = 0;
+};
 
 // The bytes a validator may look at: [0, End()) of the file (the scanned range's end), served
 // from the piece the scan holds when they lie in it, else read from the file. Headers are
@@ -22,6 +67,8 @@ public:
 
     Probe(const ReadOnlyFile& file, std::int64_t end, const std::atomic<bool>* cancel)
         : file(&file), end(end), cancel(cancel) {}
+    Probe(const ReadOnlyFile& file, std::int64_t end, const std::atomic<bool>* cancel, ScanWork& work, ScanMemo& memo)
+        : file(&file), end(end), cancel(cancel), work(&work), memo(&memo) {}
     void SetPiece(const std::uint8_t* data, std::int64_t start, std::int64_t length) {
         piece = data;
         pieceStart = start;
@@ -41,11 +88,20 @@ public:
     [[nodiscard]] std::optional<std::int64_t> Find(std::int64_t from, std::int64_t limit, std::string_view needle) const;
     // Long walks (inflating a stream, following thousands of members) stop when this says so.
     [[nodiscard]] bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    // Bytes a validator decoded (inflated), for the work bound.
+    void Decoded(std::int64_t bytes) const {
+        if (work) work->decoded += bytes;
+    }
+    // The memo of the scan; a probe made without one gets a memo of its own.
+    [[nodiscard]] ScanMemo& Memo() const { return memo ? *memo : ownMemo; }
 
 private:
     const ReadOnlyFile* file;
     std::int64_t end;
     const std::atomic<bool>* cancel;
+    ScanWork* work = nullptr;
+    ScanMemo* memo = nullptr;
+    mutable ScanMemo ownMemo;
     const std::uint8_t* piece = nullptr;
     std::int64_t pieceStart = 0;
     std::int64_t pieceLength = 0;
@@ -63,6 +119,15 @@ struct Found {
     std::vector<std::int64_t> members;
 };
 
+// What a validator may read at its header before it has proved anything: the fixed look each
+// header costs. Beyond it, reads and decodes are tied to the bytes the hit reports, or shared
+// through the memo with every other header that leads to them.
+constexpr std::int64_t HeaderLookBytes = std::int64_t{4} << 10;
+// Decoding a stream to test it stops once its output passes this plus a ratio of its input:
+// no real data compresses so far, and a bomb costs no more than its own bytes.
+constexpr std::int64_t DecodeCapBytes = std::int64_t{64} << 10;
+constexpr std::int64_t DecodeCapRatio = 64;
+
 using Validator = std::optional<Found> (*)(const Probe& probe, std::int64_t offset);
 
 struct SignatureFormat {
@@ -79,6 +144,9 @@ struct SignatureFormat {
 [[nodiscard]] std::span<const SignatureFormat> DiskFormats();
 
 // Readers of the fields of untrusted headers; a read past `bytes` gives 0.
+// Header fields combined without wrapping: none when the sum or product leaves 0..2^62.
+[[nodiscard]] std::optional<std::int64_t> CheckedAdd(std::uint64_t a, std::uint64_t b);
+[[nodiscard]] std::optional<std::int64_t> CheckedMul(std::uint64_t a, std::uint64_t b);
 [[nodiscard]] std::uint64_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width);
 [[nodiscard]] std::uint64_t Be(std::span<const std::uint8_t> bytes, std::size_t at, int width);
 [[nodiscard]] std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);

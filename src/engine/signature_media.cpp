@@ -50,6 +50,44 @@ bool JpegMarkerStartsSegment(std::uint8_t marker) {
            (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDA || marker == 0xDC;
 }
 
+// The first marker at or after `pos` that is neither a stuffed byte (FF 00), a restart (FF D0-D7)
+// nor fill (FF FF); the end of the file when there is none.
+std::int64_t EntropyCodedSearch(const Probe& probe, std::int64_t pos) {
+    constexpr std::int64_t Piece = std::int64_t{64} << 10;
+    while (!probe.Cancelled()) {
+        const std::vector<std::uint8_t> bytes = probe.ReadSome(pos, Piece);
+        if (bytes.size() < 2) return probe.End();
+        const std::uint8_t* const data = bytes.data();
+        const std::size_t length = bytes.size();
+        std::size_t i = 0;
+        for (;;) {
+            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, length - i));
+            if (!ff) {
+                i = length;
+                break;
+            }
+            i = static_cast<std::size_t>(ff - data);
+            if (i + 1 >= length) break;  // the byte after it lies in the next piece
+            const std::uint8_t next = data[i + 1];
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) return pos + static_cast<std::int64_t>(i);
+            i += next == 0xFF ? 1 : 2;
+        }
+        pos += static_cast<std::int64_t>(i);
+    }
+    return probe.End();
+}
+
+// Every FF before the end found from `from` was looked at, so a search from anywhere between
+// ends at the same marker: pictures sharing their data share one search.
+std::int64_t EntropyCodedEnd(const Probe& probe, std::int64_t pos) {
+    ScanMemo::Search& memo = probe.Memo().jpegEnd;
+    if (memo.from >= 0 && memo.from <= pos && memo.at && pos <= *memo.at) return *memo.at;
+    memo = {pos, std::nullopt};
+    const std::int64_t end = EntropyCodedSearch(probe, pos);
+    if (!probe.Cancelled()) memo.at = end;
+    return end;
+}
+
 // Segments with lengths up to the scan, then the entropy-coded data (where FF is followed by
 // 00 or a restart marker) up to EOI.
 std::optional<Found> Jpeg(const Probe& probe, std::int64_t offset) {
@@ -77,21 +115,8 @@ std::optional<Found> Jpeg(const Probe& probe, std::int64_t offset) {
         if (!frame) return std::nullopt;
         scanned = true;
         // Entropy-coded data: runs to the first marker that is not a stuffed byte or a restart.
-        for (;;) {
-            const auto ff = probe.Find(pos, probe.End(), "\xFF");
-            if (!ff) {
-                pos = probe.End();
-                break;
-            }
-            const std::vector<std::uint8_t> next = probe.Read(*ff + 1, 1);
-            if (next.empty()) {
-                pos = probe.End();
-                break;
-            }
-            pos = *ff;
-            if (next[0] != 0x00 && !(next[0] >= 0xD0 && next[0] <= 0xD7) && next[0] != 0xFF) break;
-            pos = *ff + (next[0] == 0xFF ? 1 : 2);
-        }
+        // Read a piece at a time and searched with memchr, never a read per FF byte.
+        pos = EntropyCodedEnd(probe, pos);
     }
     if (!scanned) return std::nullopt;
     found.truncated = true;
@@ -151,18 +176,18 @@ std::optional<Found> Gif(const Probe& probe, std::int64_t offset) {
     return found;
 }
 
-// A PDF ends at its last "%%EOF"; incremental updates add more after the first.
-std::optional<Found> Pdf(const Probe& probe, std::int64_t offset) {
-    const std::vector<std::uint8_t> head = probe.Read(offset, 9);
-    if (head.empty() || head[5] < '1' || head[5] > '2' || head[6] != '.' || head[7] < '0' || head[7] > '9' ||
-        (head[8] != '\r' && head[8] != '\n' && head[8] != ' '))
-        return std::nullopt;
-    Found found;
-    found.description = "version " + std::string(head.begin() + 5, head.begin() + 8);
+// A PDF ends at its last "%%EOF"; incremental updates add more after the first. Where the
+// first lies decides the rest, so headers before it share one search through the memo.
+std::optional<std::int64_t> PdfEnd(const Probe& probe, std::int64_t from) {
+    ScanMemo::Search& memo = probe.Memo().pdfEnd;
+    if (memo.from >= 0 && memo.from <= from && (!memo.at || from <= *memo.at))
+        return memo.at ? std::optional<std::int64_t>(memo.led) : std::nullopt;
+    memo = {from, std::nullopt, -1};
     std::optional<std::int64_t> end;
-    for (std::int64_t from = offset + 8; !probe.Cancelled();) {
-        const auto eof = probe.Find(from, probe.End(), "%%EOF");
+    for (std::int64_t at = from; !probe.Cancelled();) {
+        const auto eof = probe.Find(at, probe.End(), "%%EOF");
         if (!eof) break;
+        if (!memo.at) memo.at = *eof;
         std::int64_t after = *eof + 5;
         std::vector<std::uint8_t> tail = probe.ReadSome(after, 64);
         std::size_t i = 0;
@@ -173,10 +198,27 @@ std::optional<Found> Pdf(const Probe& probe, std::int64_t offset) {
         while (j < tail.size() && (tail[j] == ' ' || tail[j] == '\t' || tail[j] == '\r' || tail[j] == '\n')) ++j;
         const bool more = j < tail.size() && ((tail[j] >= '0' && tail[j] <= '9') || tail[j] == 'x');
         if (!more) break;
-        from = after;
+        at = after;
     }
+    if (probe.Cancelled()) memo = {};
+    if (end) memo.led = *end;
+    return end;
+}
+
+std::optional<Found> Pdf(const Probe& probe, std::int64_t offset) {
+    const std::vector<std::uint8_t> head = probe.Read(offset, 9);
+    if (head.empty() || head[5] < '1' || head[5] > '2' || head[6] != '.' || head[7] < '0' || head[7] > '9' ||
+        (head[8] != '\r' && head[8] != '\n' && head[8] != ' '))
+        return std::nullopt;
+    Found found;
+    found.description = "version " + std::string(head.begin() + 5, head.begin() + 8);
+    std::optional<std::int64_t> end = PdfEnd(probe, offset + 8);
     if (!end) {
-        if (!probe.Find(offset, offset + 64 * 1024, " obj")) return std::nullopt;
+        // Cut short: an object within the first 64 KiB proves it; the search is shared too.
+        ScanMemo::Search& memo = probe.Memo().pdfObject;
+        if (!(memo.from >= 0 && memo.from <= offset && (!memo.at || offset <= *memo.at)))
+            memo = {offset, probe.Find(offset, probe.End(), " obj")};
+        if (!memo.at || *memo.at + 4 > offset + 64 * 1024) return std::nullopt;
         found.truncated = true;
         found.confidence = 60;
         found.size = probe.End() - offset;

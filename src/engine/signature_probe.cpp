@@ -11,6 +11,7 @@ std::vector<std::uint8_t> Probe::ReadSome(std::int64_t offset, std::int64_t coun
     if (offset < 0 || offset >= end || count <= 0) return {};
     count = std::min({count, end - offset, MaxRead});
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    if (work) work->read += count;
     if (piece && offset >= pieceStart && offset + count <= pieceStart + pieceLength) {
         std::memcpy(bytes.data(), piece + (offset - pieceStart), bytes.size());
         return bytes;
@@ -30,15 +31,32 @@ std::vector<std::uint8_t> Probe::Read(std::int64_t offset, std::int64_t count) c
 std::optional<std::int64_t> Probe::Find(std::int64_t from, std::int64_t limit, std::string_view needle) const {
     limit = std::min(limit, end);
     const auto length = static_cast<std::int64_t>(needle.size());
-    constexpr std::int64_t Piece = std::int64_t{256} << 10;
-    for (std::int64_t at = std::max<std::int64_t>(from, 0); at + length <= limit; at += Piece) {
+    // Pieces grow from small, so a needle close by costs few bytes read.
+    std::int64_t piece = std::int64_t{4} << 10;
+    for (std::int64_t at = std::max<std::int64_t>(from, 0); at + length <= limit; at += piece, piece = std::min(piece * 2, std::int64_t{256} << 10)) {
         if (Cancelled()) return std::nullopt;
-        const std::vector<std::uint8_t> bytes = ReadSome(at, std::min(Piece + length - 1, limit - at));
+        const std::vector<std::uint8_t> bytes = ReadSome(at, std::min(piece + length - 1, limit - at));
         if (static_cast<std::int64_t>(bytes.size()) < length) return std::nullopt;
         const void* hit = ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size());
         if (hit) return at + (static_cast<const std::uint8_t*>(hit) - bytes.data());
     }
     return std::nullopt;
+}
+
+namespace {
+constexpr std::uint64_t FieldLimit = std::uint64_t{1} << 62;
+}  // namespace
+
+std::optional<std::int64_t> CheckedAdd(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum) || sum > FieldLimit) return std::nullopt;
+    return static_cast<std::int64_t>(sum);
+}
+
+std::optional<std::int64_t> CheckedMul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || product > FieldLimit) return std::nullopt;
+    return static_cast<std::int64_t>(product);
 }
 
 std::uint64_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width) {

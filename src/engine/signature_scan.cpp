@@ -7,6 +7,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -115,47 +117,39 @@ NextAnchorFn NextAnchor() {
 #endif
 }
 
-struct Pending {
-    SignatureHit hit;
-    std::vector<std::int64_t> members;
-};
-
 struct Open {
     std::int64_t index;
+    std::int64_t offset;
     std::int64_t end;
-    std::string type;
-    std::vector<std::int64_t> members;
 };
 
-// Hands hits on in offset order, marking each with the innermost earlier hit whose extent
-// holds it, and dropping the inner headers an archive already accounts for.
+// Hands hits on in offset order, marking each with the innermost earlier hit whose extent holds
+// it. Hits wait only until no later find can precede them, so the waiting list stays short
+// however many hits the file holds.
 class HitSink {
 public:
     explicit HitSink(const std::function<void(const SignatureHit&)>& onHit) : onHit(onHit) {}
 
-    void Add(Pending pending) { waiting.push_back(std::move(pending)); }
+    void Add(SignatureHit hit) { waiting.push_back(std::move(hit)); }
+    [[nodiscard]] std::size_t Waiting() const { return waiting.size(); }
 
     // Passes on every waiting hit that starts before `limit`: no later find can precede them.
     void Flush(std::int64_t limit) {
-        std::sort(waiting.begin(), waiting.end(), [](const Pending& a, const Pending& b) {
-            if (a.hit.offset != b.hit.offset) return a.hit.offset < b.hit.offset;
-            return a.hit.size.value_or(-1) > b.hit.size.value_or(-1);
+        std::sort(waiting.begin(), waiting.end(), [](const SignatureHit& a, const SignatureHit& b) {
+            if (a.offset != b.offset) return a.offset < b.offset;
+            return a.size.value_or(-1) > b.size.value_or(-1);
         });
         std::size_t done = 0;
-        for (; done < waiting.size() && waiting[done].hit.offset < limit; ++done) Emit(std::move(waiting[done]));
+        for (; done < waiting.size() && waiting[done].offset < limit; ++done) Emit(std::move(waiting[done]));
         waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(done));
     }
 
     std::int64_t count = 0;
+    std::int64_t reportedBytes = 0;
 
 private:
-    void Emit(Pending pending) {
-        SignatureHit& hit = pending.hit;
+    void Emit(SignatureHit hit) {
         while (!open.empty() && open.back().end <= hit.offset) open.pop_back();
-        for (const Open& outer : open)
-            if (outer.end > hit.offset && outer.type == hit.type &&
-                std::binary_search(outer.members.begin(), outer.members.end(), hit.offset))
-                return;
         // The parent is the innermost hit that holds all of this one. A header inside another
         // may claim more than is left of it (a file cut short inside an archive member): then
         // it does not lie inside, and the stack holds hits that no longer nest, or have ended.
@@ -163,39 +157,91 @@ private:
         for (auto outer = open.rbegin(); outer != open.rend(); ++outer)
             if (outer->end > hit.offset && outer->end >= hitEnd) {
                 hit.parent = outer->index;
+                hit.parentOffset = outer->offset;
                 break;
             }
         if (onHit) onHit(hit);
+        reportedBytes += hit.size.value_or(0);
         const std::int64_t index = count++;
-        if (hit.size && *hit.size > 0 && open.size() < MaxDepth) {
-            std::sort(pending.members.begin(), pending.members.end());
-            open.push_back({index, hit.offset + *hit.size, hit.type, std::move(pending.members)});
+        if (hit.size && *hit.size > 0) {
+            // Past the depth kept, the outermost level is forgotten, not the innermost: a deeper
+            // hit then still names its true parent.
+            if (open.size() >= MaxDepth) open.pop_front();
+            open.push_back({index, hit.offset, hit.offset + *hit.size});
         }
     }
 
     const std::function<void(const SignatureHit&)>& onHit;
-    std::vector<Pending> waiting;
-    std::vector<Open> open;
+    std::vector<SignatureHit> waiting;
+    std::deque<Open> open;
 };
 
-void Validate(const SignatureFormat& format, const Probe& probe, std::int64_t offset, HitSink& sink) {
-    std::optional<Found> found = format.validate(probe, offset);
+// The member headers of the archives walked so far (a tar's later headers, a zip's later local
+// headers), by the format that would take them for the start of an archive: the scan meets them
+// after their archive, in order, and passes them by instead of walking the rest of the archive
+// again from each.
+class WalkedMembers {
+public:
+    [[nodiscard]] bool Take(const SignatureFormat& format, std::int64_t offset) {
+        for (auto& [type, offsets] : members) {
+            if (type != format.type) continue;
+            while (!offsets.empty() && offsets.front() < offset) offsets.pop_front();
+            return !offsets.empty() && offsets.front() == offset;
+        }
+        return false;
+    }
+    void Add(const SignatureFormat& format, std::vector<std::int64_t>& found) {
+        if (found.empty()) return;
+        std::sort(found.begin(), found.end());
+        for (auto& [type, offsets] : members)
+            if (type == format.type) {
+                // Members of an archive inside another's walk come after what is held: merge.
+                if (offsets.size() + found.size() > MaxMembers) return;
+                std::deque<std::int64_t> merged;
+                std::merge(offsets.begin(), offsets.end(), found.begin(), found.end(), std::back_inserter(merged));
+                offsets = std::move(merged);
+                return;
+            }
+        if (found.size() <= MaxMembers) members.emplace_back(format.type, std::deque<std::int64_t>(found.begin(), found.end()));
+    }
+
+private:
+    std::vector<std::pair<std::string_view, std::deque<std::int64_t>>> members;
+};
+
+struct ScanState {
+    const Probe& probe;
+    HitSink& sink;
+    WalkedMembers walked;
+    ScanWork& work;
+    std::int64_t lookBack = 0;
+    std::size_t flushAt = 4096;
+};
+
+void Validate(const SignatureFormat& format, std::int64_t offset, ScanState& state) {
+    if (state.walked.Take(format, offset)) return;
+    // What the memo holds behind this header no later header can lead to.
+    ScanMemo& memo = state.probe.Memo();
+    memo.decoded.erase(memo.decoded.begin(), memo.decoded.lower_bound(offset));
+    ++state.work.validations;
+    std::optional<Found> found = format.validate(state.probe, offset);
     if (!found) return;
-    Pending pending;
-    pending.hit.offset = offset;
-    pending.hit.type = found->type.empty() ? format.type : found->type;
-    pending.hit.size = found->size;
-    pending.hit.confidence = std::clamp(found->confidence, 0, 100);
-    pending.hit.description = std::move(found->description);
-    pending.hit.truncated = found->truncated;
-    if (found->members.size() <= MaxMembers) pending.members = std::move(found->members);
-    sink.Add(std::move(pending));
+    SignatureHit hit;
+    hit.offset = offset;
+    hit.type = found->type.empty() ? format.type : found->type;
+    hit.size = found->size;
+    hit.confidence = std::clamp(found->confidence, 0, 100);
+    hit.description = std::move(found->description);
+    hit.truncated = found->truncated;
+    state.walked.Add(format, found->members);
+    state.sink.Add(std::move(hit));
 }
 
 // Looks at every anchor position [0, starts) of a piece that starts at `pieceStart`;
 // `data` holds at least starts + 1 bytes.
 void ScanPiece(const std::uint8_t* data, std::int64_t starts, std::int64_t length, std::int64_t pieceStart,
-               ByteRange within, const Probe& probe, HitSink& sink) {
+               ByteRange within, ScanState& state) {
+    const Probe& probe = state.probe;
     const AnchorTable& table = Anchors();
     const NextAnchorFn next = NextAnchor();
     for (std::int64_t i = next(table, data, 0, starts); i < starts; i = next(table, data, i + 1, starts)) {
@@ -211,7 +257,11 @@ void ScanPiece(const std::uint8_t* data, std::int64_t starts, std::int64_t lengt
                 const std::vector<std::uint8_t> magic = probe.Read(pieceStart + i, magicLength);
                 if (magic.empty() || std::memcmp(magic.data(), format->magic.data(), magic.size()) != 0) continue;
             }
-            Validate(*format, probe, offset, sink);
+            Validate(*format, offset, state);
+        }
+        if (state.sink.Waiting() >= state.flushAt) {
+            state.sink.Flush(pieceStart + i - state.lookBack);
+            state.flushAt = std::max<std::size_t>(4096, 2 * state.sink.Waiting());
         }
     }
 }
@@ -237,9 +287,12 @@ SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
         result.status = SearchStatus::NoMemory;
         return result;
     }
-    Probe probe(file, within.end, &control.cancel);
+    ScanWork work;
+    ScanMemo memo;
+    Probe probe(file, within.end, &control.cancel, work, memo);
     HitSink sink(onHit);
     const std::int64_t lookBack = Anchors().maxMagicAt;
+    ScanState state{probe, sink, {}, work, lookBack};
     // Anchors may lie up to the largest magic offset past the range's start.
     for (std::int64_t at = within.start; at + 1 < within.end;) {
         if (control.cancel.load(std::memory_order_relaxed)) break;
@@ -253,7 +306,7 @@ SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
         probe.SetPiece(buffer.get(), at, got);
         // A file that shrank: the anchors the bytes delivered hold, and no more.
         const std::int64_t usable = std::min(starts, got - 1);
-        if (usable > 0) ScanPiece(buffer.get(), usable, got, at, within, probe, sink);
+        if (usable > 0) ScanPiece(buffer.get(), usable, got, at, within, state);
         if (file.ReadFailed()) {
             result.status = SearchStatus::ReadFailed;
             return result;
@@ -269,6 +322,9 @@ SignatureCount ScanSignatures(const ReadOnlyFile& file, ByteRange range,
     }
     sink.Flush(within.end);
     result.hits = sink.count;
+    result.bytesRead = work.read;
+    result.bytesDecoded = work.decoded;
+    result.validations = work.validations;
     return result;
 }
 
