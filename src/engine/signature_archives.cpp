@@ -275,16 +275,21 @@ std::optional<Found> Zstd(const Probe& probe, std::int64_t offset) {
     Found found;
     std::int64_t pos = offset + static_cast<std::int64_t>(at);
     // Block headers this walk stepped on; a step onto one the last walk took ends as that did.
+    // Steps behind this header no later header can reach, so they are let go as the scan passes.
     ScanMemo::Walk& last = probe.Memo().zstd;
-    auto cursor = static_cast<std::size_t>(std::lower_bound(last.steps.begin(), last.steps.end(), pos) - last.steps.begin());
-    ScanMemo::Walk walk;
+    while (!last.steps.empty() && last.steps.front() < pos) last.steps.pop_front();
+    std::size_t cursor = 0;
+    std::vector<std::int64_t> steps;
+    std::optional<std::int64_t> end;
+    bool damaged = false, joined = false;
     const std::int64_t checksum = (descriptor & 0x04) ? 4 : 0;
     for (int blocks = 0;; ++blocks) {
         if (probe.Cancelled()) return std::nullopt;
         while (cursor < last.steps.size() && last.steps[cursor] < pos) ++cursor;
         if (blocks > 0 && cursor < last.steps.size() && last.steps[cursor] == pos) {
-            walk.end = last.end;
-            walk.damaged = last.damaged;
+            end = last.end;
+            damaged = last.damaged;
+            joined = true;
             break;
         }
         const std::vector<std::uint8_t> block = probe.Read(pos, 3);
@@ -295,19 +300,26 @@ std::optional<Found> Zstd(const Probe& probe, std::int64_t offset) {
         const std::uint32_t header = static_cast<std::uint32_t>(Le(block, 0, 3));
         const std::uint32_t type = (header >> 1) & 3, size = header >> 3;
         if (type == 3 || size > 128 * KiB) {
-            walk.damaged = true;
+            damaged = true;
             break;
         }
-        if (walk.steps.size() < MaxZstdSteps) walk.steps.push_back(pos);
+        if (steps.size() < MaxZstdSteps) steps.push_back(pos);
         pos += 3 + (type == 1 ? 1 : size);
         if (header & 1) {
-            walk.end = pos;
+            end = pos;
             break;
         }
     }
-    const bool damaged = walk.damaged;
-    const std::optional<std::int64_t> end = walk.end;
-    if (!walk.steps.empty()) last = std::move(walk);
+    // The memo becomes this walk: its own steps, then those of the walk it joined from there on.
+    // A walk that took no step (a chance match) leaves it as it was.
+    if (joined || !steps.empty()) {
+        if (joined) last.steps.erase(last.steps.begin(), last.steps.begin() + static_cast<std::ptrdiff_t>(cursor));
+        else last.steps.clear();
+        if (last.steps.size() + steps.size() <= MaxZstdSteps) last.steps.insert(last.steps.begin(), steps.begin(), steps.end());
+        else last.steps.clear();
+        last.end = end;
+        last.damaged = damaged;
+    }
     if (damaged) return std::nullopt;
     if (end) SetExtent(found, probe, offset, *end + checksum - offset);
     else {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -40,7 +41,7 @@ struct ScanMemo {
     // The block headers the last zstd walk stepped on (ascending) and where that walk ended:
     // a later walk that steps on one of them ends where it did.
     struct Walk {
-        std::vector<std::int64_t> steps;
+        std::deque<std::int64_t> steps;
         std::optional<std::int64_t> end;  // the frame's end; none when it was cut short or damaged
         bool damaged = false;
     };
