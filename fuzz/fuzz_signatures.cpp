@@ -3,7 +3,9 @@
 //
 // Rules: the scan ends Ok and counts what it told; hits come in offset order (at one offset
 // the larger extent first); each lies in the range scanned, its extent too; a hit's parent
-// was told before it and holds it; confidence is 0-100 and every hit has a type.
+// was told before it and holds it; confidence is 0-100 and every hit has a type; and the
+// validators' work (bytes read and decoded, counted by the scan) stays within the bound the
+// scan states, so a quadratic path fails here whatever the machine's speed.
 
 #include "core/file_access.h"
 #include "engine/signature_scan.h"
@@ -29,6 +31,11 @@ void CheckScan(ByteRange range) {
         ScanSignatures(scratchPath, range, [&](const SignatureHit& hit) { hits.push_back(hit); }, control);
     FUZZ_CHECK(count.status == SearchStatus::Ok);
     FUZZ_CHECK(count.hits == static_cast<std::int64_t>(hits.size()));
+    std::int64_t reported = 0;
+    for (const SignatureHit& hit : hits) reported += hit.size.value_or(0);
+    FUZZ_CHECK(count.bytesRead >= 0 && count.bytesDecoded >= 0 && count.validations >= 0);
+    FUZZ_CHECK(count.bytesRead + count.bytesDecoded <=
+               ScanWorkPerHeader * count.validations + ScanWorkPerByte * (range.Length() + reported));
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const SignatureHit& hit = hits[i];
         FUZZ_CHECK(!hit.type.empty());
@@ -40,9 +47,11 @@ void CheckScan(ByteRange range) {
             FUZZ_CHECK(before.offset <= hit.offset);
             if (before.offset == hit.offset) FUZZ_CHECK(before.size.value_or(-1) >= hit.size.value_or(-1));
         }
+        FUZZ_CHECK(hit.parent.has_value() == hit.parentOffset.has_value());
         if (hit.parent) {
             FUZZ_CHECK(*hit.parent >= 0 && *hit.parent < static_cast<std::int64_t>(i));
             const SignatureHit& parent = hits[static_cast<std::size_t>(*hit.parent)];
+            FUZZ_CHECK(parent.offset == *hit.parentOffset);
             FUZZ_CHECK(parent.size.has_value());
             FUZZ_CHECK(parent.offset <= hit.offset && hit.offset < parent.offset + *parent.size);
             if (hit.size) FUZZ_CHECK(hit.offset + *hit.size <= parent.offset + *parent.size);

@@ -453,9 +453,12 @@ std::optional<Found> SevenZip(const Probe& probe, std::int64_t offset) {
     const std::int64_t size = 32 + static_cast<std::int64_t>(nextOffset + nextSize);
     SetExtent(found, probe, offset, size);
     found.description = "version 0." + std::to_string(head[7]);
-    if (!found.truncated && nextSize > 0 && static_cast<std::int64_t>(nextSize) <= Probe::MaxRead) {
+    if (!found.truncated && nextSize > 0 && static_cast<std::int64_t>(nextSize) <= ProofReadBytes) {
         const std::vector<std::uint8_t> next = probe.Read(offset + 32 + static_cast<std::int64_t>(nextOffset), static_cast<std::int64_t>(nextSize));
         if (next.empty() || Crc32(next) != Le(head, 28, 4)) return std::nullopt;
+    } else if (!found.truncated && nextSize > 0) {
+        found.confidence = 80;
+        found.description += ", end header of " + SizeText(static_cast<std::int64_t>(nextSize)) + " not checked";
     }
     return found;
 }

@@ -115,7 +115,9 @@ std::optional<Found> Gpt(const Probe& probe, std::int64_t offset, std::int64_t s
     // length are computed with checks, as hostile fields would wrap them.
     const std::optional<std::int64_t> tableBytes = CheckedMul(entries, entrySize);
     const std::optional<std::int64_t> tableOffset = CheckedMul(entriesAt, static_cast<std::uint64_t>(sector));
-    if (entries == 0 || entriesAt < 2 || entriesAt >= backup || !tableBytes || !tableOffset || *tableBytes > Probe::MaxRead)
+    // A table larger than a header may look at is refused: a refusal after reading it would
+    // cost that much again at every copy of the header.
+    if (entries == 0 || entriesAt < 2 || entriesAt >= backup || !tableBytes || !tableOffset || *tableBytes > ProofReadBytes)
         return std::nullopt;
     int used = 0;
     const std::vector<std::uint8_t> table = probe.Read(offset + *tableOffset, *tableBytes);

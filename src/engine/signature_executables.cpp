@@ -145,7 +145,7 @@ std::optional<Found> MachO(const Probe& probe, std::int64_t offset, bool big, bo
     const std::string cpu = MachCpu(Field(head, 4, 4, big));
     const std::uint64_t fileType = Field(head, 12, 4, big), commands = Field(head, 16, 4, big),
                         commandBytes = Field(head, 20, 4, big);
-    if (cpu.empty() || fileType < 1 || fileType > 12 || commands == 0 || commands > 4096 || commandBytes > (1 << 20))
+    if (cpu.empty() || fileType < 1 || fileType > 12 || commands == 0 || commands > 4096 || commandBytes > ProofReadBytes)
         return std::nullopt;
     const std::int64_t headerSize = wide ? 32 : 28;
     const std::vector<std::uint8_t> table = probe.Read(offset + headerSize, static_cast<std::int64_t>(commandBytes));

@@ -126,6 +126,9 @@ struct Found {
 constexpr std::int64_t HeaderLookBytes = std::int64_t{4} << 10;
 // Decoding a stream to test it stops once its output passes this plus a ratio of its input:
 // no real data compresses so far, and a bomb costs no more than its own bytes.
+// The most a validator reads to prove a header it may still refuse (a table's CRC, a list of load
+// commands); what it reads beyond that lies inside the extent it reports.
+constexpr std::int64_t ProofReadBytes = std::int64_t{64} << 10;
 constexpr std::int64_t DecodeCapBytes = std::int64_t{64} << 10;
 constexpr std::int64_t DecodeCapRatio = 64;
 
