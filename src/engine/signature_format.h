@@ -106,6 +106,10 @@ private:
     const std::uint8_t* piece = nullptr;
     std::int64_t pieceStart = 0;
     std::int64_t pieceLength = 0;
+    // Bytes past the piece are read a window at a time, so a walk through an archive's headers
+    // costs a read per window, not one per header.
+    mutable std::vector<std::uint8_t> window;
+    mutable std::int64_t windowStart = -1;
 };
 
 // What a validator found at an offset.

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool ChunkTypeValid(std::span<const std::uint8_t> type) {
@@ -52,27 +56,41 @@ bool JpegMarkerStartsSegment(std::uint8_t marker) {
 
 // The first marker at or after `pos` that is neither a stuffed byte (FF 00), a restart (FF D0-D7)
 // nor fill (FF FF); the end of the file when there is none.
+bool EndsEntropyCodedData(std::uint8_t next) { return next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF; }
+
+// The first i in [0, length - 1) where data[i] is FF and data[i + 1] ends the data; length - 1
+// when none. Every FF is looked at (a stuffed pair's second byte is never FF), sixteen at once:
+// data of stuffed bytes has an FF in every other byte.
+std::size_t EndingMarker(const std::uint8_t* data, std::size_t length) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i restartMask = _mm_set1_epi8(static_cast<char>(0xF8));
+    const __m128i restart = _mm_set1_epi8(static_cast<char>(0xD0));
+    for (; i + 17 <= length; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(next, ff)),
+                                             _mm_cmpeq_epi8(_mm_and_si128(next, restartMask), restart));
+        const __m128i ending = _mm_andnot_si128(allowed, _mm_cmpeq_epi8(here, ff));
+        if (const int mask = _mm_movemask_epi8(ending)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i + 1 < length; ++i)
+        if (data[i] == 0xFF && EndsEntropyCodedData(data[i + 1])) return i;
+    return length - 1;
+}
+
 std::int64_t EntropyCodedSearch(const Probe& probe, std::int64_t pos) {
     constexpr std::int64_t Piece = std::int64_t{64} << 10;
     while (!probe.Cancelled()) {
         const std::vector<std::uint8_t> bytes = probe.ReadSome(pos, Piece);
         if (bytes.size() < 2) return probe.End();
-        const std::uint8_t* const data = bytes.data();
-        const std::size_t length = bytes.size();
-        std::size_t i = 0;
-        for (;;) {
-            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, length - i));
-            if (!ff) {
-                i = length;
-                break;
-            }
-            i = static_cast<std::size_t>(ff - data);
-            if (i + 1 >= length) break;  // the byte after it lies in the next piece
-            const std::uint8_t next = data[i + 1];
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) return pos + static_cast<std::int64_t>(i);
-            i += next == 0xFF ? 1 : 2;
-        }
-        pos += static_cast<std::int64_t>(i);
+        const std::size_t at = EndingMarker(bytes.data(), bytes.size());
+        if (at + 1 < bytes.size()) return pos + static_cast<std::int64_t>(at);
+        // The last byte's follower lies in the next piece.
+        pos += static_cast<std::int64_t>(at);
     }
     return probe.End();
 }

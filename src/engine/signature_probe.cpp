@@ -16,6 +16,21 @@ std::vector<std::uint8_t> Probe::ReadSome(std::int64_t offset, std::int64_t coun
         std::memcpy(bytes.data(), piece + (offset - pieceStart), bytes.size());
         return bytes;
     }
+    constexpr std::int64_t WindowBytes = std::int64_t{64} << 10;
+    const auto held = static_cast<std::int64_t>(window.size());
+    if (count <= WindowBytes && !(windowStart >= 0 && offset >= windowStart && offset + count <= windowStart + held)) {
+        window.resize(static_cast<std::size_t>(std::min(WindowBytes, end - offset)));
+        const std::int64_t got = file->ReadAt(offset, window.data(), static_cast<std::int64_t>(window.size()));
+        window.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+        windowStart = offset;
+    }
+    if (windowStart >= 0 && offset >= windowStart && offset < windowStart + static_cast<std::int64_t>(window.size())) {
+        const std::int64_t have = std::min(count, windowStart + static_cast<std::int64_t>(window.size()) - offset);
+        if (have == count) {
+            std::memcpy(bytes.data(), window.data() + (offset - windowStart), bytes.size());
+            return bytes;
+        }
+    }
     const std::int64_t got = file->ReadAt(offset, bytes.data(), count);
     bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
     return bytes;
