@@ -404,9 +404,13 @@ std::optional<Found> Zip(const Probe& probe, std::int64_t offset) {
             const std::int64_t local = 30 + static_cast<std::int64_t>(Le(record, 26, 2) + Le(record, 28, 2));
             if ((Le(record, 6, 2) & 0x08) && packed == 0) {
                 // Sizes follow the data: the next record's signature ends it.
-                const auto next = probe.Find(pos + local, probe.End(), "PK\x07\x08");
-                if (!next) break;
-                packed = *next - pos - local;
+                // The search is shared: entries before the descriptor it found end there too.
+                ScanMemo::Search& memo = probe.Memo().zipDescriptor;
+                const std::int64_t from = pos + local;
+                if (!(memo.from >= 0 && memo.from <= from && (!memo.at || from <= *memo.at)))
+                    memo = {from, probe.Find(from, probe.End(), "PK\x07\x08")};
+                if (!memo.at) break;
+                packed = *memo.at - pos - local;
             }
             ++entries;
             pos += local + packed;

@@ -37,7 +37,7 @@ struct ScanMemo {
         std::optional<std::int64_t> at;
         std::int64_t led = -1;  // what the marker led to, where the format says more (a PDF's last %%EOF)
     };
-    Search bzip2End, pdfEnd, pdfObject, jpegEnd;
+    Search bzip2End, pdfEnd, pdfObject, jpegEnd, zipDescriptor;
     // The block headers the last zstd walk stepped on (ascending) and where that walk ended:
     // a later walk that steps on one of them ends where it did.
     struct Walk {

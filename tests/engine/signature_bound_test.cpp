@@ -163,6 +163,7 @@ const RepeatCase RepeatCases[] = {
     {"XzHeaders", "xz", 0, [] { return Repeated(XzStreamHeader(1), 40000); }},
     {"PdfHeaders", "pdf", 20000, [] { return Repeated("%PDF-1.4\n1 0 obj\n", 20000) + "%%EOF\n"; }},
     {"ChainedZstdFrames", "zstd", 10000, [] { return ChainedZstdFrames(10000, 50000); }},
+    {"ZipEntriesWithoutTheirDescriptors", "zip", 20000, [] { return Repeated(QByteArray::fromHex("504B0304140008000000000000000000000000000000000000000100" "0000") + "a", 20000); }},
     {"StuffedJpeg", "jpeg", 1, [] { return StuffedJpeg(1 << 20); }},
     {"JpegsSharingTheirData", "jpeg", 2000, [] { return JpegsSharingTheirData(2000, 100000); }},
 };
