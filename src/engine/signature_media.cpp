@@ -2,6 +2,7 @@
 
 #include "engine/signature_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -9,6 +10,10 @@
 #endif
 
 namespace {
+
+// A walk that took more steps than this through a format's blocks is no chance match in random
+// bytes: each step must meet a marker or block type that chance meets once in a hundred.
+constexpr int MaxChanceSteps = 64;
 
 bool ChunkTypeValid(std::span<const std::uint8_t> type) {
     for (const std::uint8_t c : type)
@@ -112,16 +117,26 @@ std::optional<Found> Jpeg(const Probe& probe, std::int64_t offset) {
     std::int64_t pos = offset + 2;
     Found found;
     bool frame = false, scanned = false;
-    for (int segments = 0; !probe.Cancelled(); ++segments) {
+    // Refused after dozens of segments, it is no chance match but a damaged picture: told as
+    // far as the walk went, so what the walk read lies inside what is reported.
+    int segments = 0;
+    const auto refuse = [&]() -> std::optional<Found> {
+        if (segments <= MaxChanceSteps) return std::nullopt;
+        found.confidence = 50;
+        found.size = std::min(pos, probe.End()) - offset;
+        found.description = (found.description.empty() ? std::string() : found.description + ", ") + "damaged";
+        return found;
+    };
+    for (; !probe.Cancelled(); ++segments) {
         const std::vector<std::uint8_t> marker = probe.Read(pos, 4);
         if (marker.empty()) break;
-        if (marker[0] != 0xFF) return std::nullopt;
+        if (marker[0] != 0xFF) return refuse();
         if (marker[1] == 0xD9 && scanned) {
             SetExtent(found, probe, offset, pos + 2 - offset);
             found.description = frame ? "baseline or progressive frame" : "no frame header";
             return found;
         }
-        if (!JpegMarkerStartsSegment(marker[1]) || Be(marker, 2, 2) < 2) return std::nullopt;
+        if (!JpegMarkerStartsSegment(marker[1]) || Be(marker, 2, 2) < 2) return refuse();
         if (marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 && marker[1] != 0xCC) {
             const std::vector<std::uint8_t> sof = probe.Read(pos + 4, 5);
             if (!sof.empty() && found.description.empty())
@@ -130,13 +145,13 @@ std::optional<Found> Jpeg(const Probe& probe, std::int64_t offset) {
         }
         pos += 2 + static_cast<std::int64_t>(Be(marker, 2, 2));
         if (marker[1] != 0xDA) continue;
-        if (!frame) return std::nullopt;
+        if (!frame) return refuse();
         scanned = true;
         // Entropy-coded data: runs to the first marker that is not a stuffed byte or a restart.
         // Read a piece at a time and searched with memchr, never a read per FF byte.
         pos = EntropyCodedEnd(probe, pos);
     }
-    if (!scanned) return std::nullopt;
+    if (!scanned) return refuse();
     found.truncated = true;
     found.size = probe.End() - offset;
     return found;
@@ -162,29 +177,39 @@ std::optional<Found> Gif(const Probe& probe, std::int64_t offset) {
     Found found;
     found.description = std::to_string(width) + " x " + std::to_string(height);
     int images = 0;
+    // As a JPEG's: refused after dozens of blocks, it is told as damaged, as far as it went.
+    int blocks = 0;
+    const auto refuse = [&]() -> std::optional<Found> {
+        if (blocks <= MaxChanceSteps) return std::nullopt;
+        found.confidence = 50;
+        found.size = std::min(pos, probe.End()) - offset;
+        found.description += ", damaged";
+        return found;
+    };
     while (!probe.Cancelled()) {
         const std::vector<std::uint8_t> block = probe.Read(pos, 10);
         const std::vector<std::uint8_t> one = probe.Read(pos, 1);
         if (one.empty()) break;
         if (one[0] == 0x3B) {
-            if (images == 0) return std::nullopt;
+            if (images == 0) return refuse();
             found.size = pos + 1 - offset;
             found.description += ", " + std::to_string(images) + (images == 1 ? " image" : " images");
             return found;
         }
+        ++blocks;
         std::optional<std::int64_t> next;
         if (one[0] == 0x21) {
             next = SkipSubBlocks(probe, pos + 2);
         } else if (one[0] == 0x2C && !block.empty()) {
             const std::int64_t table = (block[9] & 0x80) ? 3 * (std::int64_t{2} << (block[9] & 7)) : 0;
             const std::vector<std::uint8_t> codeSize = probe.Read(pos + 10 + table, 1);
-            if (!codeSize.empty() && (codeSize[0] < 2 || codeSize[0] > 11)) return std::nullopt;
+            if (!codeSize.empty() && (codeSize[0] < 2 || codeSize[0] > 11)) return refuse();
             next = SkipSubBlocks(probe, pos + 11 + table);
             ++images;
         } else if (block.empty() && one[0] == 0x2C) {
             break;
         } else {
-            return std::nullopt;
+            return refuse();
         }
         if (!next) break;
         pos = *next;
