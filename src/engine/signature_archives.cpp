@@ -532,7 +532,14 @@ std::optional<Found> Tar(const Probe& probe, std::int64_t offset) {
         const std::int64_t size = Octal(block, 124, 12).value_or(0);
         const char type = static_cast<char>(block[156]);
         const bool hasData = type != '1' && type != '2' && type != '3' && type != '4' && type != '5' && type != '6';
-        pos += 512 + (hasData ? (size + 511) / 512 * 512 : 0);
+        // A base-256 size may be near 2^62: the next header's offset is added with a check.
+        const std::optional<std::int64_t> next = CheckedAdd(static_cast<std::uint64_t>(pos) + 512, hasData ? static_cast<std::uint64_t>(size + 511) / 512 * 512 : 0);
+        if (!next) {
+            found.truncated = true;
+            found.size = probe.End() - offset;
+            break;
+        }
+        pos = *next;
     }
     found.description = std::to_string(members) + " members, first \"" + FieldText(first, 0, 100) + "\"";
     return found;

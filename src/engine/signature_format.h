@@ -46,7 +46,7 @@ struct ScanMemo {
         bool damaged = false;
     };
     Walk zstd;
-    // Offsets of xz footers whose CRC holds, found by the last search for them, which reached `to`.
+    // Offsets of xz footers whose CRC holds, found by the last search from xzFrom, complete up to xzTo.
     std::int64_t xzFrom = -1, xzTo = -1;
     std::vector<std::int64_t> xzFooters;
 };
@@ -128,11 +128,11 @@ struct Found {
 // header costs. Beyond it, reads and decodes are tied to the bytes the hit reports, or shared
 // through the memo with every other header that leads to them.
 constexpr std::int64_t HeaderLookBytes = std::int64_t{4} << 10;
-// Decoding a stream to test it stops once its output passes this plus a ratio of its input:
-// no real data compresses so far, and a bomb costs no more than its own bytes.
 // The most a validator reads to prove a header it may still refuse (a table's CRC, a list of load
 // commands); what it reads beyond that lies inside the extent it reports.
 constexpr std::int64_t ProofReadBytes = std::int64_t{64} << 10;
+// Decoding a stream to test it stops once its output passes this plus a ratio of its input:
+// little real data compresses so far, and a bomb then costs no more than a ratio of its own bytes.
 constexpr std::int64_t DecodeCapBytes = std::int64_t{64} << 10;
 constexpr std::int64_t DecodeCapRatio = 64;
 
@@ -151,10 +151,10 @@ struct SignatureFormat {
 [[nodiscard]] std::span<const SignatureFormat> ExecutableFormats();
 [[nodiscard]] std::span<const SignatureFormat> DiskFormats();
 
-// Readers of the fields of untrusted headers; a read past `bytes` gives 0.
 // Header fields combined without wrapping: none when the sum or product leaves 0..2^62.
 [[nodiscard]] std::optional<std::int64_t> CheckedAdd(std::uint64_t a, std::uint64_t b);
 [[nodiscard]] std::optional<std::int64_t> CheckedMul(std::uint64_t a, std::uint64_t b);
+// Readers of the fields of untrusted headers; a read past `bytes` gives 0.
 [[nodiscard]] std::uint64_t Le(std::span<const std::uint8_t> bytes, std::size_t at, int width);
 [[nodiscard]] std::uint64_t Be(std::span<const std::uint8_t> bytes, std::size_t at, int width);
 [[nodiscard]] std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
