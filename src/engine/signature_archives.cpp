@@ -47,13 +47,16 @@ ScanMemo::Decoded Inflate(const Probe& probe, std::int64_t at) {
         stream.next_in = in.data();
         stream.avail_in = static_cast<uInt>(in.size());
         do {
+            // Never more output than one byte past the cap, so the cap bounds the work exactly.
+            const std::int64_t taken = pos - at + static_cast<std::int64_t>(in.size() - stream.avail_in);
+            const std::int64_t room = DecodeCapBytes + DecodeCapRatio * taken + 1 - result.output;
             stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
+            stream.avail_out = static_cast<uInt>(std::clamp<std::int64_t>(room, 1, static_cast<std::int64_t>(out.size())));
             status = inflate(&stream, Z_NO_FLUSH);
-            const std::size_t produced = out.size() - stream.avail_out;
+            const std::size_t produced = static_cast<std::size_t>(stream.next_out - out.data());
             result.crc = Crc32({out.data(), produced}, result.crc);
             result.output += static_cast<std::int64_t>(produced);
-        } while (status == Z_OK && stream.avail_in > 0 &&
+        } while (status == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0) &&
                  result.output <= DecodeCapBytes + DecodeCapRatio * (pos - at + static_cast<std::int64_t>(in.size() - stream.avail_in)));
         pos += static_cast<std::int64_t>(in.size() - stream.avail_in);
         if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;  // wants more input
