@@ -12,6 +12,7 @@
 #include "core/file_access.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class MapScaleLayer;
 class PaintSurface;
 class QProgressBar;
 
@@ -70,6 +72,7 @@ private:
     void MakeMarks();
     void MarkSteps(QImage& marks, ByteRange bytes, std::uint32_t colour) const;
     void OutlineSteps(QPainter& painter, ByteRange bytes) const;
+    [[nodiscard]] ByteRange DraggedBytes(QPoint to) const;
     void MouseMove(QPoint at);
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
@@ -79,6 +82,7 @@ private:
     [[nodiscard]] ReadBytesFn Reader() const;
 
     PaintSurface* surface = nullptr;
+    MapScaleLayer* scaleLayer = nullptr;  // the offset scale, over the surface
     QProgressBar* progress = nullptr;
     std::string path;
     std::unique_ptr<MapSummary> summary = std::make_unique<MapSummary>();
@@ -92,7 +96,7 @@ private:
     mutable MapCurve curve;  // made again only when the size or layout changed
     QImage picture;  // null when it must be made again
     QImage marks;    // likewise
-    std::optional<std::int64_t> dragFrom;  // the step a left button went down on
-    std::int64_t dragTo = -1;
+    std::optional<QPoint> dragFrom;  // the pixel a left button went down on
+    QPoint dragTo;  // and the pixel it is at now: the box drawn
     Runner runner;
 };
