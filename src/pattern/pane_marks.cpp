@@ -64,7 +64,10 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     ViewEvents& events = ViewEvents::Shared();
     connect(&events, &ViewEvents::FocusMoved, this, [this] { RepaintRing(); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { pane->update(); });
-    connect(&events, &ViewEvents::HitsMarked, this, [this] { pane->update(); });
+    connect(&events, &ViewEvents::HitsMarked, this, [this] {
+        hitMarks.reset();
+        pane->update();
+    });
     connect(&events, &ViewEvents::SignaturesMarked, this, [this] { pane->update(); });
     connect(&ViewRequests::Shared(), &ViewRequests::FocusPageWanted, this, std::move(pageTo));
 
@@ -167,18 +170,26 @@ PaneMarks::HitMarks PaneMarks::HitMarkRegions(const PageLayout& layout, std::int
     return {{}, cells.subtracted(inside), inside.subtracted(Shrunk(cells, 2 * line))};
 }
 
-void PaneMarks::DrawHits(QPainter& painter, const Page& shown) {
+void PaneMarks::DrawHits(QPainter& painter, const Page& shown) const {
     const ViewEvents& events = ViewEvents::Shared();
-    const HitMarks marks = HitMarkRegions(shown.layout, shown.start, events.Hits(), events.HitLength());
-    if (!marks.inverted.isEmpty()) {
+    if (events.Hits().empty()) return;
+    const PageLayout& layout = shown.layout;
+    if (!hitMarks || hitMarks->cellSize != layout.cellSize || hitMarks->gridCols != layout.gridCols ||
+        hitMarks->gridRows != layout.gridRows || hitMarks->start != shown.start)
+        hitMarks = MadeHitMarks{layout.cellSize, layout.gridCols, layout.gridRows, shown.start,
+                                HitMarkRegions(layout, shown.start, events.Hits(), events.HitLength())};
+    const HitMarks& marks = hitMarks->marks;
+    const QRegion asked = painter.hasClipping() ? painter.clipRegion() : QRegion(pane->rect());
+    const QRegion inverted = marks.inverted.intersected(asked);
+    if (!inverted.isEmpty()) {
         // The region's rectangles do not overlap, so each pixel is turned once.
         painter.save();
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        for (const QRect& r : marks.inverted) painter.fillRect(r, QColor(0x80, 0x80, 0x80));
+        for (const QRect& r : inverted) painter.fillRect(r, QColor(0x80, 0x80, 0x80));
         painter.restore();
     }
-    for (const QRect& r : marks.dark) painter.fillRect(r, PaneHitEdge);
-    for (const QRect& r : marks.light) painter.fillRect(r, PaneHitOutline);
+    for (const QRect& r : marks.dark.intersected(asked)) painter.fillRect(r, PaneHitEdge);
+    for (const QRect& r : marks.light.intersected(asked)) painter.fillRect(r, PaneHitOutline);
 }
 
 void PaneMarks::Draw(QPainter& painter) const {

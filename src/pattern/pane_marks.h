@@ -79,7 +79,7 @@ public:
 private:
     void Press(QMouseEvent* event);
     void Release(QMouseEvent* event);
-    static void DrawHits(QPainter& painter, const Page& shown);
+    void DrawHits(QPainter& painter, const Page& shown) const;
     static void DrawSignatureOutlines(QPainter& painter, const Page& shown);
     void RepaintRing();
     void UpdateMenu();
@@ -91,6 +91,14 @@ private:
     std::optional<std::int64_t> pressed;  // the cell a left button went down on
     bool dragged = false;
     QRect ringDrawn;
+    // The hits' marks of the page they were made for, kept while the page and hits stay:
+    // a repaint of a few cells under the pointer then only picks the rectangles it meets.
+    struct MadeHitMarks {
+        int cellSize = 0, gridCols = 0;
+        std::int64_t gridRows = 0, start = 0;
+        HitMarks marks;
+    };
+    mutable std::optional<MadeHitMarks> hitMarks;
     QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
     QAction* actSignatures = nullptr;

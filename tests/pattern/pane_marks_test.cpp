@@ -110,6 +110,29 @@ TEST_F(PaneMarksTest, TouchingHitsAreOneRun) {
     EXPECT_TRUE(changed(0, 2 * 60 + 30)) << "the next row's part, its left edge";
     EXPECT_EQ(QColor(after.pixel(2 * 60, 4 * 60 + 30)), PaneHitEdge);
     EXPECT_EQ(QColor(after.pixel(2 * 60 + 3, 4 * 60 + 30)), PaneHitOutline);
+    // A repaint of part of the pane (the pointer's cell) draws that part as the whole did.
+    const QRect part(100, 200, 150, 100);
+    EXPECT_EQ(Pane()->grab(part).toImage().convertToFormat(after.format()), after.copy(part));
+}
+
+// At small cells a hit's cells are turned, once each however many hits cover them, and a
+// repaint of part of the pane turns only that part.
+TEST_F(PaneMarksTest, SmallCellsAreTurnedOnceInAnyRepaint) {
+    Open(Counting(4096));
+    ChooseCellSize(2);
+    Build();
+    ASSERT_EQ(frm->Columns(), 360);
+    const QImage before = Picture();
+    // Overlapping hits: 100-103 and 102-105; one across the row's end, 358-361.
+    ViewEvents::Shared().MarkHits({100, 102, 358}, 4);
+    const QImage after = Picture();
+    for (const int cell : {100, 101, 102, 103, 104, 105, 358, 359, 360, 361}) {
+        const QPoint at(cell % 360 * 2, cell / 360 * 2);
+        EXPECT_EQ(after.pixel(at), before.pixel(at) ^ 0x808080u) << cell;
+    }
+    for (const QRect part : {QRect(190, 0, 40, 6), QRect(201, 0, 3, 1), QRect(700, 0, 20, 4)})
+        EXPECT_EQ(Pane()->grab(part).toImage().convertToFormat(after.format()), after.copy(part))
+            << part.x() << "," << part.y();
 }
 
 }  // namespace
