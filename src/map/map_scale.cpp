@@ -26,19 +26,28 @@ MapScale ScaleOf(ByteRange range, int width, int height, const std::vector<std::
     const std::int64_t steps = std::int64_t{width} * height;
     if (range.Empty() || steps <= 0 || static_cast<std::int64_t>(order.size()) != steps) return scale;
     const std::vector<std::int64_t> offsets = ScaleOffsets(range, most);
-    // The slice of each pixel, walking the steps once: the slices only ever go on.
-    std::vector<std::int32_t> slice(static_cast<std::size_t>(steps), 0);
-    std::size_t current = 0;
-    for (std::int64_t step = 0; step < steps; ++step) {
-        const std::int64_t last = StepBytes(range, step, steps).end - 1;
-        bool entered = step == 0;
-        while (current + 1 < offsets.size() && offsets[current + 1] <= last) {
-            ++current;
-            entered = true;
+    // Where each slice begins: the first step whose last byte reaches its offset (the last
+    // bytes of the steps only ever go on), found by halving rather than a division per pixel.
+    const auto firstStepReaching = [&](std::int64_t offset) {
+        std::int64_t low = 0, high = steps;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (StepBytes(range, middle, steps).end - 1 >= offset) high = middle;
+            else low = middle + 1;
         }
-        const std::int32_t at = order[static_cast<std::size_t>(step)];
-        slice[static_cast<std::size_t>(at)] = static_cast<std::int32_t>(current);
-        if (entered) scale.labels.push_back({offsets[current], at % width, at / width});
+        return low;
+    };
+    std::vector<std::int64_t> begins;
+    for (const std::int64_t offset : offsets) begins.push_back(firstStepReaching(offset));
+    begins.push_back(steps);
+    std::vector<std::int32_t> slice(static_cast<std::size_t>(steps), 0);
+    for (std::size_t k = 0; k + 1 < begins.size(); ++k) {
+        // Slices that begin on the same step as the next are left out: the step shows the next.
+        if (begins[k] >= begins[k + 1]) continue;
+        const std::int32_t first = order[static_cast<std::size_t>(begins[k])];
+        scale.labels.push_back({offsets[k], first % width, first / width});
+        for (std::int64_t step = begins[k]; step < begins[k + 1]; ++step)
+            slice[static_cast<std::size_t>(order[static_cast<std::size_t>(step)])] = static_cast<std::int32_t>(k);
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -2,6 +2,7 @@
 
 #include "map/map_scale.h"
 
+#include "map/map_picture.h"
 #include "map/space_curve.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,46 @@ TEST(ScaleOf, RowByRowAndFewerBytesThanPixels) {
     }
     EXPECT_TRUE(ScaleOf({}, 4, 2, CurveOrder(4, 2, MapLayout::Linear)).labels.empty());
     EXPECT_TRUE(ScaleOf({0, 8}, 4, 2, {}).labels.empty()) << "no walk of that size";
+}
+
+// Against a sweep that asks each pixel's bytes: ranges shorter and far longer than the
+// pixels, starting anywhere, on both walks of odd and even sides.
+TEST(ScaleOf, AgreesWithAPixelByPixelSweep) {
+    struct Case {
+        ByteRange range;
+        int width, height;
+    };
+    const Case cases[] = {{{0, 1000}, 37, 23}, {{12345, 12345 + 777}, 40, 30}, {{7, 50}, 37, 23},
+                          {{0, std::int64_t{5} << 40}, 64, 48}, {{999, 1000}, 9, 7}, {{3, 3 + 851}, 37, 23}};
+    for (const MapLayout layout : {MapLayout::Hilbert, MapLayout::Linear})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.range.start << "+" << c.range.Length() << " on " << c.width << "x" << c.height);
+            const std::vector<std::int32_t> order = CurveOrder(c.width, c.height, layout);
+            const std::vector<std::int64_t> offsets = ScaleOffsets(c.range, 16);
+            const std::int64_t steps = std::int64_t{c.width} * c.height;
+            std::vector<int> slice(static_cast<std::size_t>(steps));
+            std::vector<ScaleLabel> labels;
+            for (std::int64_t step = 0; step < steps; ++step) {
+                const std::int64_t last = StepBytes(c.range, step, steps).end - 1;
+                int k = 0;
+                while (k + 1 < static_cast<int>(offsets.size()) && offsets[static_cast<std::size_t>(k + 1)] <= last) ++k;
+                const std::int32_t at = order[static_cast<std::size_t>(step)];
+                slice[static_cast<std::size_t>(at)] = k;
+                if (step == 0 || slice[static_cast<std::size_t>(order[static_cast<std::size_t>(step - 1)])] != k)
+                    labels.push_back({offsets[static_cast<std::size_t>(k)], at % c.width, at / c.width});
+            }
+            std::vector<std::int32_t> edges;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const int here = slice[static_cast<std::size_t>(y * c.width + x)];
+                    if ((x + 1 < c.width && slice[static_cast<std::size_t>(y * c.width + x + 1)] != here) ||
+                        (y + 1 < c.height && slice[static_cast<std::size_t>((y + 1) * c.width + x)] != here))
+                        edges.push_back(y * c.width + x);
+                }
+            const MapScale scale = ScaleOf(c.range, c.width, c.height, order);
+            EXPECT_EQ(scale.labels, labels);
+            EXPECT_EQ(scale.edges, edges);
+        }
 }
 
 }  // namespace
