@@ -169,7 +169,7 @@ MapCurve::Span MapCurve::StepsInBox(int x0, int y0, int x1, int y1) const {
     // the top left corner and the last the bottom right.
     Span span{std::numeric_limits<std::int64_t>::max(), -1};
     const auto take = [&](int x, int y) {
-        const std::int64_t step = steps[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        const std::int64_t step = StepAt(x, y);
         span.first = std::min(span.first, step);
         span.last = std::max(span.last, step);
     };

@@ -51,7 +51,7 @@ MapScale ScaleOf(ByteRange range, int width, int height, const std::vector<std::
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             if ((x + 1 < width && slice[at + 1] != slice[at]) ||
                 (y + 1 < height && slice[at + static_cast<std::size_t>(width)] != slice[at]))
                 scale.edges.push_back(static_cast<std::int32_t>(at));

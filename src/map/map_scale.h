@@ -28,4 +28,5 @@ struct MapScale {
 // The scale of a map of width x height pixels over `range`, walked in `order` (CurveOrder):
 // a pixel belongs to the slice of the last byte it shows. Linear in the pixels, with no
 // division per pixel.
-[[nodiscard]] MapScale ScaleOf(ByteRange range, int width, int height, const std::vector<std::int32_t>& order, int most = 16);
+[[nodiscard]] MapScale ScaleOf(ByteRange range, int width, int height, const std::vector<std::int32_t>& order,
+                               int most = 16);

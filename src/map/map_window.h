@@ -3,7 +3,8 @@
 // the window that asked for it. Its summaries are made by one pass on the background runner
 // and the picture is drawn from them as they come; zoom and resize draw from them again.
 // Hover tells a pixel's bytes and moves the focus, a click shows its page in the pattern
-// window, a drag zooms; the page shown, the selection and find hits are marked.
+// window, a drag zooms to every byte inside the box drawn; the page shown, the selection and
+// find hits are marked (ringed when on a few pixels), and an offset scale lies over the map.
 
 #include "forms/runner.h"
 #include "map/map_picture.h"
