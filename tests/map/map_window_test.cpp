@@ -244,6 +244,11 @@ TEST(FileMapWindow, TheOffsetScaleLiesOverTheMap) {
     EXPECT_EQ(scaled.labels.size(), 9u);
     for (const ScaleLabel& label : scaled.labels)
         EXPECT_NE(zoomed.pixel(label.x, label.y), mapped.Grabbed().pixel(label.x, label.y)) << label.offset;
+    // It keeps to the map when the window is resized.
+    window.resize(500, 360);
+    QTest::qWait(20);
+    EXPECT_EQ(scale->geometry(), window.Map()->geometry());
+    EXPECT_EQ(window.Map()->size(), QSize(500, 360));
 }
 
 TEST(FileMapWindow, EscapeStopsThePassOnAHugeFile) {
