@@ -360,13 +360,13 @@ std::optional<ByteRange> TfrmFileMap::BytesAt(QPoint at) {
 }
 
 void TfrmFileMap::MouseMove(QPoint at) {
-    const std::optional<ByteRange> bytes = BytesAt(at);
-    if (!bytes) return QToolTip::hideText();
-    if (dragFrom) {
-        dragTo = at;
+    if (dragFrom && at != dragTo) {
+        dragTo = at;  // off the map too: the box reaches its side
         marks = QImage();
         surface->update();
     }
+    const std::optional<ByteRange> bytes = BytesAt(at);
+    if (!bytes) return QToolTip::hideText();
     if (Linked()) Document::Shared().PointAt(bytes->start);
     const RangeSummary summed = StepSummary(*summary, view, curve.StepAt(at.x(), at.y()), Reader());
     QToolTip::showText(surface->mapToGlobal(at), MapTipText(*bytes, summed, summary->UnitBytes()), surface);
@@ -385,7 +385,7 @@ void TfrmFileMap::MouseRelease(QMouseEvent* event) {
     dragFrom.reset();
     marks = QImage();
     surface->update();
-    if (curve.StepAt(at.x(), at.y()) < 0 || at == from) {
+    if (at == from) {
         // A click: the pattern page holding the pixel's first byte, its cell ringed.
         const std::int64_t offset = StepBytes(view.range, curve.StepAt(from.x(), from.y()), view.Steps()).start;
         if (Linked()) Document::Shared().SetFocus(offset, true);

@@ -153,6 +153,27 @@ TEST(FileMapWindow, HoverClickDragAndBack) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("File map - regions.bin"));
 }
 
+// A drag that ends past the map's side (on the legend) zooms to the box up to that side.
+TEST(FileMapWindow, ADragPastTheMapsSideReachesIt) {
+    MappedRegions mapped;
+    TfrmFileMap& window = mapped.window;
+    PaintSurface* const map = window.Map();
+    const QPoint from(300, 200), to(390, 295);
+    ASSERT_FALSE(window.BytesAt(to)) << "on the legend";
+    ByteRange boxed{4 * Region, 0};
+    for (int y = from.y(); y < 300 - MapLegendHeight; ++y)
+        for (int x = from.x(); x <= to.x(); ++x) {
+            const ByteRange bytes = *window.BytesAt(QPoint(x, y));
+            boxed = {std::min(boxed.start, bytes.start), std::max(boxed.end, bytes.end)};
+        }
+    QSignalSpy asked(&ViewRequests::Shared(), &ViewRequests::OffsetWanted);
+    QTest::mousePress(map, Qt::LeftButton, {}, from);
+    QTest::mouseMove(map, to);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    EXPECT_EQ(window.Shown(), boxed);
+    EXPECT_EQ(asked.count(), 0) << "no click";
+}
+
 TEST(FileMapWindow, SelectionIsTintedOnScreen) {
     MappedRegions mapped;
     const QImage before = mapped.Grabbed();
