@@ -1,10 +1,11 @@
 // The file map: its summary pass beside the byte count of the same 1 GiB file (made in
 // $TMPDIR or /tmp, read from the page cache, removed at the end), and a 1920 x 1080 map
-// redrawn from the summary, as a resize or a zoom does. Run from a Release build:
-// build/bench/map_bench [--benchmark_filter=...]
+// redrawn from the summary, as a resize or a zoom does, with its offset scale. Run from a
+// Release build: build/bench/map_bench [--benchmark_filter=...]
 
 #include "engine/byte_count.h"
 #include "map/map_picture.h"
+#include "map/map_scale.h"
 #include "map/map_summary.h"
 #include "random_bytes.h"
 
@@ -87,9 +88,25 @@ void BM_MapRedraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * view.Steps());
 }
 
+// The offset scale of a 1920 x 1080 map (made again on a resize, zoom or other walk), and the
+// steps inside a box a drag drew over most of it.
+void BM_MapScale(benchmark::State& state) {
+    const std::vector<std::int32_t> order = CurveOrder(1920, 1080, MapLayout::Hilbert);
+    for (auto _ : state) benchmark::DoNotOptimize(ScaleOf({0, FileBytes}, 1920, 1080, order).edges.size());
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+
+void BM_StepsInBox(benchmark::State& state) {
+    MapCurve curve;
+    (void)curve.For(1920, 1080, MapLayout::Hilbert);
+    for (auto _ : state) benchmark::DoNotOptimize(curve.StepsInBox(10, 10, 1900, 1070).last);
+}
+
 BENCHMARK(BM_CountFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapRedraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepsInBox)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // build/bench/pattern_window_bench
 
 #include "document/shared_state.h"
+#include "pattern/pane_marks.h"
 #include "pattern/unitPattern.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +60,22 @@ void BM_BuildOnePage(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildOnePage)->ArgNames({"width", "height"})->Args({1860, 960})->Args({7680, 4320})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The find hits' marks of one page, made on each repaint of the pane: the most hits kept
+// (10,000 of 4 bytes, one every 100 bytes) on a 1860 x 960 page of cells of range(0) pixels.
+void BM_HitMarks(benchmark::State& state) {
+    const int cell = static_cast<int>(state.range(0));
+    const PageLayout layout = ComputePageLayout(1860, 960, cell, std::int64_t{1} << 30, 0);
+    std::vector<std::int64_t> hits;
+    for (std::int64_t i = 0; i < 10000; ++i) hits.push_back(i * 100 * 1860 * 960 / (cell * cell) / 1000000);
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    for (auto _ : state) {
+        const PaneMarks::HitMarks marks = PaneMarks::HitMarkRegions(layout, 0, hits, 4);
+        benchmark::DoNotOptimize(marks.dark.rectCount());
+    }
+    state.counters["hits"] = static_cast<double>(hits.size());
+}
+BENCHMARK(BM_HitMarks)->Arg(1)->Arg(6)->Arg(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

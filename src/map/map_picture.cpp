@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -156,6 +157,36 @@ const std::vector<std::int32_t>& MapCurve::For(int w, int h, MapLayout l) {
 std::int64_t MapCurve::StepAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height || steps.empty()) return -1;
     return steps[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
+MapCurve::Span MapCurve::StepsInBox(int x0, int y0, int x1, int y1) const {
+    if (steps.empty()) return {};
+    const int left = std::clamp(std::min(x0, x1), 0, width - 1), right = std::clamp(std::max(x0, x1), 0, width - 1);
+    const int top = std::clamp(std::min(y0, y1), 0, height - 1), bottom = std::clamp(std::max(y0, y1), 0, height - 1);
+    // Only the box's edge is read. The step before the first one inside is outside the box;
+    // along the Hilbert walk it is a neighbour, so the first step lies on the edge; likewise
+    // the last, and the walk's own ends are corners of the picture. Row by row, the first is
+    // the top left corner and the last the bottom right.
+    Span span{std::numeric_limits<std::int64_t>::max(), -1};
+    const auto take = [&](int x, int y) {
+        const std::int64_t step = StepAt(x, y);
+        span.first = std::min(span.first, step);
+        span.last = std::max(span.last, step);
+    };
+    for (int x = left; x <= right; ++x) {
+        take(x, top);
+        take(x, bottom);
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        take(left, y);
+        take(right, y);
+    }
+    return span;
+}
+
+ByteRange StepsBytes(ByteRange range, std::int64_t first, std::int64_t last, std::int64_t steps) {
+    if (last < first) return {};
+    return {StepBytes(range, first, steps).start, StepBytes(range, last, steps).end};
 }
 
 void PaintMap(const MapSummary& summary, const MapView& view, const std::vector<std::int32_t>& order,

@@ -61,6 +61,12 @@ public:
     [[nodiscard]] const std::vector<std::int32_t>& For(int width, int height, MapLayout layout);
     // The step that visits pixel y * width + x of the last walk made; -1 outside it.
     [[nodiscard]] std::int64_t StepAt(int x, int y) const;
+    // The first and last steps among the pixels of the box with corners (x0, y0) and (x1, y1)
+    // (in any order, both inside; clamped to the walk's pixels); last < first for none.
+    struct Span {
+        std::int64_t first = 0, last = -1;
+    };
+    [[nodiscard]] Span StepsInBox(int x0, int y0, int x1, int y1) const;
 
 private:
     int width = -1, height = -1;
@@ -68,6 +74,9 @@ private:
     std::vector<std::int32_t> order;
     std::vector<std::int32_t> steps;  // the walk turned round: by pixel, its step
 };
+
+// The bytes of the steps `first` to `last` over `range`: the smallest range holding all of them.
+[[nodiscard]] ByteRange StepsBytes(ByteRange range, std::int64_t first, std::int64_t last, std::int64_t steps);
 
 // Paints the map part (view.width x view.MapHeight() pixels at the top of `picture`).
 // Below a leaf the bytes come through `read`; a read that comes back short leaves the rest

@@ -6,6 +6,7 @@
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
 #include "forms/tool_window.h"
+#include "map/map_scale_layer.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr std::uint32_t HitMark = 0xFFFF8C00u;
 constexpr std::uint32_t SignatureColour = 0xFF8000C0u;
 constexpr std::uint32_t RuleColour = 0xFF008080u;
 constexpr int MaxMapLabels = 64;  // beyond that the labels would hide the map
+constexpr std::int64_t SmallMark = 4;  // a mark on fewer pixels is ringed
 const QColor PageOutline(0xE0, 0x10, 0x10);
 
 QString Hex(std::int64_t offset) { return HexUpper(static_cast<std::uint64_t>(offset), 1) + QLatin1Char('h'); }
@@ -71,6 +74,7 @@ TfrmFileMap::TfrmFileMap() : QWidget(nullptr, Qt::Tool) {
     progress->setFixedHeight(BarHeight);
     progress->hide();
     column->addWidget(progress);
+    scaleLayer = new MapScaleLayer(surface);
     setFocusPolicy(Qt::StrongFocus);
     resize(640, 480 + MapLegendHeight);
 
@@ -234,9 +238,17 @@ const QImage& TfrmFileMap::Picture() {
 
 void TfrmFileMap::PaintSurfaceNow(QPainter& painter) {
     painter.drawImage(0, 0, Picture());
-    if (!Summarised() || view.range.Empty()) return;
+    const bool shown = Summarised() && !view.range.Empty();
+    scaleLayer->Show(shown ? view.range : ByteRange{}, view.width, view.MapHeight(), view.layout,
+                     curve.For(view.width, view.MapHeight(), view.layout));
+    if (!shown) return;
     if (marks.isNull()) MakeMarks();
     painter.drawImage(0, 0, marks);
+    if (dragFrom) {
+        painter.setPen(QColor::fromRgb(DragTint));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(*dragFrom, dragTo).normalized());
+    }
     if (Linked()) {
         OutlineSteps(painter, ViewEvents::Shared().ShownPage());
         LabelSignatures(painter);
@@ -285,12 +297,7 @@ void TfrmFileMap::MakeMarks() {
             MarkSteps(marks, {mark.offset, mark.offset + std::max<std::int64_t>(mark.headerBytes, 1)},
                       mark.label.rfind("yara:", 0) == 0 ? RuleColour : SignatureColour);
     }
-    if (dragFrom && dragTo >= 0) {
-        const std::int64_t steps = view.Steps();
-        const ByteRange from = StepBytes(view.range, std::min(*dragFrom, dragTo), steps);
-        const ByteRange to = StepBytes(view.range, std::max(*dragFrom, dragTo), steps);
-        MarkSteps(marks, {from.start, to.end}, DragTint);
-    }
+    if (dragFrom) MarkSteps(marks, DraggedBytes(dragTo), DragTint);
 }
 
 void TfrmFileMap::MarkSteps(QImage& image, ByteRange bytes, std::uint32_t colour) const {
@@ -302,6 +309,18 @@ void TfrmFileMap::MarkSteps(QImage& image, ByteRange bytes, std::uint32_t colour
     const std::uint32_t alpha = colour >> 24;
     const auto scale = [alpha](std::uint32_t c, int shift) { return (((c >> shift) & 0xFFu) * alpha / 255u) << shift; };
     const std::uint32_t premultiplied = (alpha << 24) | scale(colour, 16) | scale(colour, 8) | scale(colour, 0);
+    if (span.last >= span.first && span.last - span.first < SmallMark) {
+        // Bytes on a few pixels at most: ringed black and in the mark's colour, to be found.
+        const std::int32_t at = order[static_cast<std::size_t>(span.first)];
+        const int x0 = at % view.width, y0 = at / view.width;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int ring = std::max(std::abs(dx), std::abs(dy));
+                const int x = x0 + dx, y = y0 + dy;
+                if (ring < 2 || x < 0 || y < 0 || x >= view.width || y >= image.height()) continue;
+                pixels[y * stride + x] = ring == 3 ? 0xFF000000u : colour | 0xFF000000u;
+            }
+    }
     for (std::int64_t step = span.first; step <= span.last; ++step) {
         const std::int32_t at = order[static_cast<std::size_t>(step)];
         pixels[(at / view.width) * stride + at % view.width] = premultiplied;
@@ -341,13 +360,13 @@ std::optional<ByteRange> TfrmFileMap::BytesAt(QPoint at) {
 }
 
 void TfrmFileMap::MouseMove(QPoint at) {
-    const std::optional<ByteRange> bytes = BytesAt(at);
-    if (!bytes) return QToolTip::hideText();
-    if (dragFrom) {
-        dragTo = curve.StepAt(at.x(), at.y());
+    if (dragFrom && at != dragTo) {
+        dragTo = at;  // off the map too: the box reaches its side
         marks = QImage();
         surface->update();
     }
+    const std::optional<ByteRange> bytes = BytesAt(at);
+    if (!bytes) return QToolTip::hideText();
     if (Linked()) Document::Shared().PointAt(bytes->start);
     const RangeSummary summed = StepSummary(*summary, view, curve.StepAt(at.x(), at.y()), Reader());
     QToolTip::showText(surface->mapToGlobal(at), MapTipText(*bytes, summed, summary->UnitBytes()), surface);
@@ -355,27 +374,32 @@ void TfrmFileMap::MouseMove(QPoint at) {
 
 void TfrmFileMap::MousePress(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !BytesAt(event->position().toPoint())) return;
-    const QPoint at = event->position().toPoint();
-    dragFrom = curve.StepAt(at.x(), at.y());
-    dragTo = *dragFrom;
+    dragFrom = dragTo = event->position().toPoint();
 }
 
 void TfrmFileMap::MouseRelease(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragFrom) return;
-    const std::int64_t from = *std::exchange(dragFrom, std::nullopt);
+    const QPoint from = *dragFrom;
     const QPoint at = event->position().toPoint();
-    const std::int64_t to = curve.StepAt(at.x(), at.y());
+    const ByteRange boxed = DraggedBytes(at);
+    dragFrom.reset();
     marks = QImage();
     surface->update();
-    const std::int64_t steps = view.Steps();
-    if (to < 0 || to == from) {
+    if (at == from) {
         // A click: the pattern page holding the pixel's first byte, its cell ringed.
-        const std::int64_t offset = StepBytes(view.range, from, steps).start;
+        const std::int64_t offset = StepBytes(view.range, curve.StepAt(from.x(), from.y()), view.Steps()).start;
         if (Linked()) Document::Shared().SetFocus(offset, true);
         emit ViewRequests::Shared().OffsetWanted(offset);
         return;
     }
-    ZoomTo({StepBytes(view.range, std::min(from, to), steps).start, StepBytes(view.range, std::max(from, to), steps).end});
+    ZoomTo(boxed);
+}
+
+// Every byte of a pixel inside the box from where the drag began to `to`, whatever the walk.
+ByteRange TfrmFileMap::DraggedBytes(QPoint to) const {
+    if (!dragFrom) return {};
+    const MapCurve::Span span = curve.StepsInBox(dragFrom->x(), dragFrom->y(), to.x(), to.y());
+    return StepsBytes(view.range, span.first, span.last, view.Steps());
 }
 
 void TfrmFileMap::ZoomTo(ByteRange range) {
@@ -426,6 +450,9 @@ void TfrmFileMap::ContextMenu(QPoint at) {
         item->setChecked(view.layout == layout);
         layouts->addAction(item);
     }
+    QAction* const scale = menu.addAction(QStringLiteral("Offset scale"), this, [this](bool on) { scaleLayer->setVisible(on); });
+    scale->setCheckable(true);
+    scale->setChecked(!scaleLayer->isHidden());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Zoom out"), this, [this] { ZoomOut(); })->setEnabled(!zooms.empty());
     menu.addSeparator();

@@ -3,7 +3,8 @@
 // the window that asked for it. Its summaries are made by one pass on the background runner
 // and the picture is drawn from them as they come; zoom and resize draw from them again.
 // Hover tells a pixel's bytes and moves the focus, a click shows its page in the pattern
-// window, a drag zooms; the page shown, the selection and find hits are marked.
+// window, a drag zooms to every byte inside the box drawn; the page shown, the selection and
+// find hits are marked (ringed when on a few pixels), and an offset scale lies over the map.
 
 #include "forms/runner.h"
 #include "map/map_picture.h"
@@ -12,6 +13,7 @@
 #include "core/file_access.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class MapScaleLayer;
 class PaintSurface;
 class QProgressBar;
 
@@ -70,6 +73,7 @@ private:
     void MakeMarks();
     void MarkSteps(QImage& marks, ByteRange bytes, std::uint32_t colour) const;
     void OutlineSteps(QPainter& painter, ByteRange bytes) const;
+    [[nodiscard]] ByteRange DraggedBytes(QPoint to) const;
     void MouseMove(QPoint at);
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
@@ -79,6 +83,7 @@ private:
     [[nodiscard]] ReadBytesFn Reader() const;
 
     PaintSurface* surface = nullptr;
+    MapScaleLayer* scaleLayer = nullptr;  // the offset scale, over the surface
     QProgressBar* progress = nullptr;
     std::string path;
     std::unique_ptr<MapSummary> summary = std::make_unique<MapSummary>();
@@ -92,7 +97,7 @@ private:
     mutable MapCurve curve;  // made again only when the size or layout changed
     QImage picture;  // null when it must be made again
     QImage marks;    // likewise
-    std::optional<std::int64_t> dragFrom;  // the step a left button went down on
-    std::int64_t dragTo = -1;
+    std::optional<QPoint> dragFrom;  // the pixel a left button went down on
+    QPoint dragTo;  // and the pixel it is at now: the box drawn
     Runner runner;
 };

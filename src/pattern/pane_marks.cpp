@@ -16,6 +16,47 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// The hits on a page of `pageCells` cells as page-relative runs, in order, hits that overlap
+// or touch joined into one.
+std::vector<ByteRange> HitRuns(std::int64_t pageStart, std::int64_t pageCells, const std::vector<std::int64_t>& hits,
+                               std::int64_t hitLength) {
+    std::vector<ByteRange> runs;
+    const std::int64_t length = std::max<std::int64_t>(hitLength, 1);
+    auto hit = std::lower_bound(hits.begin(), hits.end(), pageStart - length + 1);
+    for (; hit != hits.end() && *hit < pageStart + pageCells; ++hit) {
+        const ByteRange on = ByteRange{*hit - pageStart, *hit - pageStart + length}.ClampedTo(pageCells);
+        if (on.Empty()) continue;
+        if (!runs.empty() && on.start <= runs.back().end) runs.back().end = std::max(runs.back().end, on.end);
+        else runs.push_back(on);
+    }
+    return runs;
+}
+
+// One region of many rectangles, joined pairwise so that thousands of hits cost n log n.
+QRegion Joined(const std::vector<QRect>& rects, std::size_t from, std::size_t to) {
+    if (to <= from) return {};
+    if (to - from == 1) return QRegion(rects[from]);
+    const std::size_t middle = from + (to - from) / 2;
+    return Joined(rects, from, middle).united(Joined(rects, middle, to));
+}
+
+// The region widened by `by` pixels on every side (corners square).
+QRegion Grown(QRegion region, int by) {
+    for (int i = 0; i < by; ++i) region = region.united(region.translated(1, 0)).united(region.translated(-1, 0));
+    for (int i = 0; i < by; ++i) region = region.united(region.translated(0, 1)).united(region.translated(0, -1));
+    return region;
+}
+
+// The region narrowed by `by` pixels on every side.
+QRegion Shrunk(const QRegion& region, int by) {
+    const QRegion outside = QRegion(region.boundingRect().adjusted(-1, -1, 1, 1)).subtracted(region);
+    return region.subtracted(Grown(outside, by));
+}
+
+}  // namespace
+
 PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, PageFn pg, PageToFn pageTo)
     : QObject(w), window(w), pane(p), offsetAt(std::move(at)), page(std::move(pg)) {
     pane->onMousePress = [this](QMouseEvent* event) { Press(event); };
@@ -23,7 +64,10 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     ViewEvents& events = ViewEvents::Shared();
     connect(&events, &ViewEvents::FocusMoved, this, [this] { RepaintRing(); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { pane->update(); });
-    connect(&events, &ViewEvents::HitsMarked, this, [this] { pane->update(); });
+    connect(&events, &ViewEvents::HitsMarked, this, [this] {
+        hitMarks.reset();
+        pane->update();
+    });
     connect(&events, &ViewEvents::SignaturesMarked, this, [this] { pane->update(); });
     connect(&ViewRequests::Shared(), &ViewRequests::FocusPageWanted, this, std::move(pageTo));
 
@@ -108,22 +152,53 @@ std::vector<QRect> PaneMarks::RangeRects(const PageLayout& layout, std::int64_t 
     return rects;
 }
 
+PaneMarks::HitMarks PaneMarks::HitMarkRegions(const PageLayout& layout, std::int64_t pageStart,
+                                              const std::vector<std::int64_t>& hits, std::int64_t hitLength) {
+    const std::int64_t pageCells = std::int64_t{layout.gridCols} * layout.gridRows;
+    if (hits.empty() || pageCells <= 0 || layout.cellSize <= 0) return {};
+    std::vector<QRect> rects;
+    for (const ByteRange run : HitRuns(pageStart, pageCells, hits, hitLength))
+        for (const QRect& r : RangeRects(layout, 0, run)) rects.push_back(r);
+    const QRegion cells = Joined(rects, 0, rects.size());
+    if (cells.isEmpty()) return {};
+    if (layout.cellSize < FramedHitCell) {
+        const QRegion ring = Grown(cells, 1);
+        return {cells, ring.subtracted(cells), Grown(ring, 1).subtracted(ring)};
+    }
+    const int line = std::max(1, layout.cellSize / 20);
+    const QRegion inside = Shrunk(cells, line);
+    return {{}, cells.subtracted(inside), inside.subtracted(Shrunk(cells, 2 * line))};
+}
+
+void PaneMarks::DrawHits(QPainter& painter, const Page& shown) const {
+    const ViewEvents& events = ViewEvents::Shared();
+    if (events.Hits().empty()) return;
+    const PageLayout& layout = shown.layout;
+    if (!hitMarks || hitMarks->cellSize != layout.cellSize || hitMarks->gridCols != layout.gridCols ||
+        hitMarks->gridRows != layout.gridRows || hitMarks->start != shown.start)
+        hitMarks = MadeHitMarks{layout.cellSize, layout.gridCols, layout.gridRows, shown.start,
+                                HitMarkRegions(layout, shown.start, events.Hits(), events.HitLength())};
+    const HitMarks& marks = hitMarks->marks;
+    const QRegion asked = painter.hasClipping() ? painter.clipRegion() : QRegion(pane->rect());
+    const QRegion inverted = marks.inverted.intersected(asked);
+    if (!inverted.isEmpty()) {
+        // The region's rectangles do not overlap, so each pixel is turned once.
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        for (const QRect& r : inverted) painter.fillRect(r, QColor(0x80, 0x80, 0x80));
+        painter.restore();
+    }
+    for (const QRect& r : marks.dark.intersected(asked)) painter.fillRect(r, PaneHitEdge);
+    for (const QRect& r : marks.light.intersected(asked)) painter.fillRect(r, PaneHitOutline);
+}
+
 void PaneMarks::Draw(QPainter& painter) const {
     const std::optional<Page> shown = page();
     if (!shown) return;
     const Document& document = Document::Shared();
     for (const QRect& r : RangeRects(shown->layout, shown->start, document.Selection())) painter.fillRect(r, PaneSelectionTint);
+    DrawHits(painter, *shown);
     const ViewEvents& events = ViewEvents::Shared();
-    const std::vector<std::int64_t>& hits = events.Hits();
-    if (!hits.empty()) {
-        const std::int64_t pageEnd = shown->start + std::int64_t{shown->layout.gridCols} * shown->layout.gridRows;
-        painter.setPen(PaneHitOutline);
-        painter.setBrush(Qt::NoBrush);
-        auto hit = std::lower_bound(hits.begin(), hits.end(), shown->start - events.HitLength() + 1);
-        for (; hit != hits.end() && *hit < pageEnd; ++hit)
-            for (const QRect& r : RangeRects(shown->layout, shown->start, {*hit, *hit + events.HitLength()}))
-                painter.drawRect(r.adjusted(0, 0, -1, -1));
-    }
     // The hit the find bar went to, ringed while it is the selection.
     if (const ByteRange found = events.Found(); !found.Empty() && found == document.Selection()) {
         QPen pen(PaneFocusRing);

@@ -1,8 +1,8 @@
 #pragma once
 // What the pattern pane marks beyond the page itself, on screen only (a saved page is the
-// cells alone): the selection tinted, the focus ringed, find hits outlined, the header cells
-// of each signature hit outlined in a colour of their own. It also turns
-// the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
+// cells alone): the selection tinted, the focus ringed, find hits marked in black and
+// orange, the header cells of each signature hit outlined in a colour of their own. It also
+// turns the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
 // a click without drag clears. And it gives the window its keys and menu items for the
 // inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit), the selection, the
@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ class PaintSurface;
 const QColor PaneSelectionTint(0x33, 0x66, 0xCC, 120);
 const QColor PaneFocusRing(0xE0, 0x10, 0x10);
 const QColor PaneHitOutline(0xFF, 0x8C, 0x00);
+const QColor PaneHitEdge(0x00, 0x00, 0x00);
 const QColor PaneSignatureOutline(0x80, 0x00, 0xC0);
 
 class PaneMarks final : public QObject {
@@ -51,6 +53,22 @@ public:
     // rectangles (the first row's tail, the whole rows, the last row's head).
     [[nodiscard]] static std::vector<QRect> RangeRects(const PageLayout& layout, std::int64_t pageStart, ByteRange range);
 
+    // How the find hits on a page are marked, so they show at every cell size on every
+    // palette: the run of cells of each hit (hits that touch make one run) gets a black line
+    // on its edge with an orange one beside it. Cells of 6 pixels and more keep their colour
+    // inside a frame of the two lines (each a 20th of the cell, at least a pixel); smaller
+    // cells are too small to frame, so their colour is turned by half the scale in each
+    // channel (the top bit flipped, far from the colour on any palette) and the two lines
+    // ring the run outside.
+    struct HitMarks {
+        QRegion inverted;  // the cells whose colour is turned
+        QRegion dark;      // black
+        QRegion light;     // orange, PaneHitOutline
+    };
+    static constexpr int FramedHitCell = 6;
+    [[nodiscard]] static HitMarks HitMarkRegions(const PageLayout& layout, std::int64_t pageStart,
+                                                 const std::vector<std::int64_t>& hits, std::int64_t hitLength);
+
     // Paints the marks over the page drawn.
     void Draw(QPainter& painter) const;
     // The pointer moved over the pane, onto `offset` or off the cells.
@@ -61,6 +79,7 @@ public:
 private:
     void Press(QMouseEvent* event);
     void Release(QMouseEvent* event);
+    void DrawHits(QPainter& painter, const Page& shown) const;
     static void DrawSignatureOutlines(QPainter& painter, const Page& shown);
     void RepaintRing();
     void UpdateMenu();
@@ -72,6 +91,14 @@ private:
     std::optional<std::int64_t> pressed;  // the cell a left button went down on
     bool dragged = false;
     QRect ringDrawn;
+    // The hits' marks of the page they were made for, kept while the page and hits stay:
+    // a repaint of a few cells under the pointer then only picks the rectangles it meets.
+    struct MadeHitMarks {
+        int cellSize = 0, gridCols = 0;
+        std::int64_t gridRows = 0, start = 0;
+        HitMarks marks;
+    };
+    mutable std::optional<MadeHitMarks> hitMarks;
     QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
     QAction* actSignatures = nullptr;

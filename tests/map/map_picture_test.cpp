@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 TEST(StepBytes, EveryByteOnceAndSmallRangesSpreadOverPixels) {
@@ -112,6 +114,94 @@ TEST_P(KnownRegions, EachQuarterShowsItsRegion) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KnownRegions, testing::ValuesIn(RegionCases),
                          [](const testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+
+// The first and last steps inside a box, by looking at every pixel of it.
+MapCurve::Span EveryPixelOfBox(const std::vector<std::int32_t>& order, int width, int x0, int y0, int x1, int y1) {
+    MapCurve::Span span{static_cast<std::int64_t>(order.size()), -1};
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const int x = order[step] % width, y = order[step] / width;
+        if (x < std::min(x0, x1) || x > std::max(x0, x1) || y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
+        span.first = std::min(span.first, static_cast<std::int64_t>(step));
+        span.last = std::max(span.last, static_cast<std::int64_t>(step));
+    }
+    return span;
+}
+
+// A box drawn on the map holds every step whose pixel is inside it: on the Hilbert walk far
+// more than the steps between its corners.
+TEST(StepsInBox, HoldsEveryPixelOfTheBox) {
+    struct Case {
+        int width, height;
+        MapLayout layout;
+        int x0, y0, x1, y1;
+        std::int64_t first, last;  // -1: as every pixel of the box says
+        const char* what;
+    };
+    const Case cases[] = {
+        {8, 8, MapLayout::Hilbert, 0, 0, 7, 7, 0, 63, "the whole map"},
+        {8, 8, MapLayout::Hilbert, 3, 3, 4, 4, -1, -1, "the centre, a pixel of each quadrant"},
+        {8, 8, MapLayout::Hilbert, 4, 4, 3, 3, -1, -1, "corners given the other way round"},
+        {8, 8, MapLayout::Hilbert, 2, 0, 5, 1, -1, -1, "across the border of the top quadrants"},
+        {8, 8, MapLayout::Hilbert, 0, 3, 1, 4, -1, -1, "across the border of the left quadrants"},
+        {8, 8, MapLayout::Hilbert, 5, 6, 5, 6, -1, -1, "one pixel"},
+        {400, 280, MapLayout::Hilbert, 10, 10, 200, 150, -1, -1, "the window's map, a large box"},
+        {37, 23, MapLayout::Hilbert, 17, 2, 19, 21, -1, -1, "odd sides, a tall thin box"},
+        {10, 5, MapLayout::Linear, 2, 1, 4, 3, 12, 34, "rows: top left to bottom right"},
+        {10, 5, MapLayout::Linear, 4, 1, 2, 3, 12, 34, "rows: the other diagonal"},
+        {10, 5, MapLayout::Linear, 9, 0, 0, 1, 0, 19, "rows: across a row's end"},
+        {10, 5, MapLayout::Linear, 20, -3, 8, 9, 8, 49, "corners off the map are clamped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapCurve curve;
+        const std::vector<std::int32_t>& order = curve.For(c.width, c.height, c.layout);
+        const MapCurve::Span span = curve.StepsInBox(c.x0, c.y0, c.x1, c.y1);
+        const auto clampX = [&](int x) { return std::clamp(x, 0, c.width - 1); };
+        const auto clampY = [&](int y) { return std::clamp(y, 0, c.height - 1); };
+        const MapCurve::Span every = EveryPixelOfBox(order, c.width, clampX(c.x0), clampY(c.y0), clampX(c.x1), clampY(c.y1));
+        EXPECT_EQ(span.first, c.first >= 0 ? c.first : every.first);
+        EXPECT_EQ(span.last, c.last >= 0 ? c.last : every.last);
+        EXPECT_EQ(span.first, every.first);
+        EXPECT_EQ(span.last, every.last);
+        // On the walk, more than the steps between the corners unless they are the ends.
+        const std::int64_t a = curve.StepAt(clampX(c.x0), clampY(c.y0)), b = curve.StepAt(clampX(c.x1), clampY(c.y1));
+        EXPECT_LE(span.first, std::min(a, b));
+        EXPECT_GE(span.last, std::max(a, b));
+    }
+    // Boxes across quadrant borders leave much of the corners' range behind on the Hilbert walk.
+    MapCurve curve;
+    (void)curve.For(8, 8, MapLayout::Hilbert);
+    const MapCurve::Span centre = curve.StepsInBox(3, 3, 4, 4);
+    EXPECT_LT(centre.first, 16);
+    EXPECT_GE(centre.last, 48);
+}
+
+TEST(StepsInBox, EveryBoxOfSmallMapsBothLayouts) {
+    for (const MapLayout layout : {MapLayout::Hilbert, MapLayout::Linear})
+        for (int width = 1; width <= 9; ++width)
+            for (int height = 1; height <= 9; ++height) {
+                MapCurve curve;
+                const std::vector<std::int32_t>& order = curve.For(width, height, layout);
+                for (int x0 = 0; x0 < width; ++x0)
+                    for (int x1 = x0; x1 < width; ++x1)
+                        for (int y0 = 0; y0 < height; ++y0)
+                            for (int y1 = y0; y1 < height; ++y1) {
+                                const MapCurve::Span span = curve.StepsInBox(x1, y0, x0, y1);
+                                const MapCurve::Span every = EveryPixelOfBox(order, width, x0, y0, x1, y1);
+                                ASSERT_EQ(span.first, every.first) << width << "x" << height << " " << x0 << "," << y0 << "-" << x1 << "," << y1;
+                                ASSERT_EQ(span.last, every.last) << width << "x" << height << " " << x0 << "," << y0 << "-" << x1 << "," << y1;
+                            }
+            }
+}
+
+TEST(StepsBytes, FromTheFirstStepsFirstByteToTheLastStepsLast) {
+    const ByteRange range{100, 1100};
+    EXPECT_EQ(StepsBytes(range, 0, 9, 10), range);
+    EXPECT_EQ(StepsBytes(range, 2, 4, 10), (ByteRange{300, 600}));
+    EXPECT_EQ(StepsBytes(range, 3, 3, 10), (ByteRange{400, 500}));
+    EXPECT_EQ(StepsBytes(range, 5, 4, 10), (ByteRange{}));
+    EXPECT_EQ(StepsBytes({0, 3}, 4, 6, 10), (ByteRange{1, 2})) << "fewer bytes than steps";
+}
 
 TEST(MapPixel, ClassMixWeighsEachClassByItsShare) {
     RangeSummary half;

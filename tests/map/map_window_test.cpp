@@ -11,6 +11,7 @@
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
 #include "map/map_fixture.h"
+#include "map/map_scale.h"
 #include "pattern/cell_colours.h"
 #include "support/odd_files.h"
 
@@ -130,18 +131,47 @@ TEST(FileMapWindow, HoverClickDragAndBack) {
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.front().front().toLongLong(), under.start);
 
-    // A drag from one pixel to another zooms to the bytes between them along the walk.
+    // A drag from one pixel to another zooms to every byte of a pixel inside the box drawn:
+    // on the Hilbert walk far more than the bytes between the corners.
     const QPoint to(200, 150);
     const ByteRange last = *window.BytesAt(to);
+    ByteRange boxed{4 * Region, 0};
+    for (int y = at.y(); y <= to.y(); ++y)
+        for (int x = at.x(); x <= to.x(); ++x) {
+            const ByteRange bytes = *window.BytesAt(QPoint(x, y));
+            boxed = {std::min(boxed.start, bytes.start), std::max(boxed.end, bytes.end)};
+        }
+    const ByteRange corners{std::min(under.start, last.start), std::max(under.end, last.end)};
+    ASSERT_TRUE(boxed.start < corners.start || boxed.end > corners.end);
     QTest::mousePress(map, Qt::LeftButton, {}, at);
     QTest::mouseMove(map, to);
     QTest::mouseRelease(map, Qt::LeftButton, {}, to);
-    const ByteRange zoomed{std::min(under.start, last.start), std::max(under.end, last.end)};
-    EXPECT_EQ(window.Shown(), zoomed);
+    EXPECT_EQ(window.Shown(), boxed);
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("File map - regions.bin - ")));
     QTest::keyClick(&window, Qt::Key_Backspace);
     EXPECT_EQ(window.Shown(), (ByteRange{0, 4 * Region}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("File map - regions.bin"));
+}
+
+// A drag that ends past the map's side (on the legend) zooms to the box up to that side.
+TEST(FileMapWindow, ADragPastTheMapsSideReachesIt) {
+    MappedRegions mapped;
+    TfrmFileMap& window = mapped.window;
+    PaintSurface* const map = window.Map();
+    const QPoint from(300, 200), to(390, 295);
+    ASSERT_FALSE(window.BytesAt(to)) << "on the legend";
+    ByteRange boxed{4 * Region, 0};
+    for (int y = from.y(); y < 300 - MapLegendHeight; ++y)
+        for (int x = from.x(); x <= to.x(); ++x) {
+            const ByteRange bytes = *window.BytesAt(QPoint(x, y));
+            boxed = {std::min(boxed.start, bytes.start), std::max(boxed.end, bytes.end)};
+        }
+    QSignalSpy asked(&ViewRequests::Shared(), &ViewRequests::OffsetWanted);
+    QTest::mousePress(map, Qt::LeftButton, {}, from);
+    QTest::mouseMove(map, to);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    EXPECT_EQ(window.Shown(), boxed);
+    EXPECT_EQ(asked.count(), 0) << "no click";
 }
 
 TEST(FileMapWindow, SelectionIsTintedOnScreen) {
@@ -178,6 +208,68 @@ TEST(FileMapWindow, SignatureHeadersAreMarkedAndLabelled) {
     Document::Shared().Choose(mapped.path, 4 * Region);
     WaitUntilDone(mapped.window);
     EXPECT_NE(QColor(pixelOf(mapped.Grabbed(), 2 * Region)), QColor(0x80, 0x00, 0xC0));
+}
+
+// A hit of a few bytes, on fewer pixels than a glance finds, is ringed black and orange
+// around its first pixel, which keeps the hit's colour.
+TEST(FileMapWindow, AHitOnAFewPixelsIsRinged) {
+    MappedRegions mapped;
+    const QImage before = mapped.Grabbed();
+    const std::vector<std::int32_t> order = CurveOrder(400, 300 - MapLegendHeight, MapLayout::Hilbert);
+    const std::int64_t hit = Region + 1000;
+    const std::int32_t at = order[static_cast<std::size_t>(StepOf({0, 4 * Region}, hit, static_cast<std::int64_t>(order.size())))];
+    const int x = at % 400, y = at / 400;
+    ASSERT_TRUE(x >= 3 && y >= 3 && x + 3 < 400 && y + 3 < 280);
+    ViewEvents::Shared().MarkHits({hit}, 4);
+    const QImage marked = mapped.Grabbed();
+    ViewEvents::Shared().MarkHits({}, 0);
+    EXPECT_EQ(QColor(marked.pixel(x, y)), QColor(0xFF, 0x8C, 0x00));
+    int black = 0, orange = 0;
+    for (int d = -3; d <= 3; ++d)
+        for (const QPoint p : {QPoint(x + d, y - 3), QPoint(x + d, y + 3), QPoint(x - 3, y + d), QPoint(x + 3, y + d)})
+            black += marked.pixel(p) == 0xFF000000u;
+    for (int d = -2; d <= 2; ++d)
+        for (const QPoint p : {QPoint(x + d, y - 2), QPoint(x + d, y + 2), QPoint(x - 2, y + d), QPoint(x + 2, y + d)})
+            orange += QColor(marked.pixel(p)) == QColor(0xFF, 0x8C, 0x00);
+    EXPECT_GE(black, 20);   // of the ring's 24 pixels, a few may be the hit's own
+    EXPECT_GE(orange, 16);
+    EXPECT_EQ(mapped.Grabbed(), before) << "gone with the hits";
+}
+
+// The offset scale lies over the map, not in it: the map's own pixels stay the export's
+// (see above), while on screen the slices' edges and the offset of each slice show.
+TEST(FileMapWindow, TheOffsetScaleLiesOverTheMap) {
+    MappedRegions mapped;
+    TfrmFileMap& window = mapped.window;
+    auto* const scale = window.findChild<QWidget*>(QStringLiteral("MapScale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isVisible());
+    EXPECT_EQ(scale->geometry(), window.Map()->geometry());
+    const QImage map = mapped.Grabbed();
+    const QImage screen =
+        window.grab(window.Map()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), map.size());
+    const std::vector<std::int32_t> order = CurveOrder(400, 280, MapLayout::Hilbert);
+    const MapScale expected = ScaleOf({0, 4 * Region}, 400, 280, order);
+    ASSERT_EQ(expected.labels.size(), 16u);  // every 4000h
+    EXPECT_EQ(expected.labels[1].offset, 0x4000);
+    EXPECT_EQ(screen.pixel(expected.labels[0].x, expected.labels[0].y), 0xFFFFFFFFu) << "the marker of 0h";
+    int edges = 0;
+    for (const std::int32_t at : expected.edges) edges += screen.pixel(at % 400, at / 400) != map.pixel(at % 400, at / 400);
+    EXPECT_GT(edges, static_cast<int>(expected.edges.size()) / 4);
+    // A zoom gives the zoomed range's scale.
+    window.ZoomTo({0x8000, 0x103E8});
+    QTest::qWait(20);
+    const QImage zoomed = window.grab(window.Map()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const MapScale scaled = ScaleOf({0x8000, 0x103E8}, 400, 280, order);
+    EXPECT_EQ(scaled.labels.size(), 9u);
+    for (const ScaleLabel& label : scaled.labels)
+        EXPECT_NE(zoomed.pixel(label.x, label.y), mapped.Grabbed().pixel(label.x, label.y)) << label.offset;
+    // It keeps to the map when the window is resized.
+    window.resize(500, 360);
+    QTest::qWait(20);
+    EXPECT_EQ(scale->geometry(), window.Map()->geometry());
+    EXPECT_EQ(window.Map()->size(), QSize(500, 360));
 }
 
 TEST(FileMapWindow, EscapeStopsThePassOnAHugeFile) {
