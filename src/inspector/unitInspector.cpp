@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
@@ -84,7 +85,7 @@ void TfrmInspector::BuildControls() {
     dump = new PaintSurface(this);
     dump->setObjectName(QStringLiteral("pbxDump"));
     dump->setMouseTracking(true);
-    dump->setMinimumSize(painter.Width(8), painter.RowHeight() * MinDumpRows);
+    dump->setMinimumSize(painter.Width(8), painter.HeightFor(MinDumpRows));
     dump->installEventFilter(this);
     dump->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     dump->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -136,8 +137,7 @@ void TfrmInspector::ConnectViews() {
     connect(&requests, &ViewRequests::InspectorWanted, this, [this](QWidget* owner) { OpenOver(owner); });
     connect(&requests, &ViewRequests::FindWanted, this, [this](QWidget* owner) {
         OpenOver(owner);
-        finder->Open();
-        PlaceOnScreen(this);  // grown by the bar: back wholly onto the screen if it left it
+        OpenFinder();
     });
 }
 
@@ -156,6 +156,16 @@ void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
     if (!activate) return;
     activateWindow();
     setFocus();
+}
+
+// The room for the list of hits is made when the bar opens, not when the hits come: the bar
+// and its buttons then stay where the user is pointing as the list appears above them.
+void TfrmInspector::OpenFinder() {
+    finder->Open();
+    layout()->activate();
+    const int wanted = minimumSizeHint().height() + (finder->HitList()->isVisible() ? 0 : finder->HitList()->maximumHeight());
+    if (height() < wanted) resize(width(), wanted);
+    PlaceOnScreen(this);  // grown: back wholly onto the screen if it left it
 }
 
 std::int64_t TfrmInspector::FileSize() const {
@@ -343,7 +353,7 @@ void TfrmInspector::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End: step = FocusStep::End; break;
     case Qt::Key_F:
         if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
-        finder->Open();
+        OpenFinder();
         return;
     case Qt::Key_F3: finder->FindNext(extend); return;
     case Qt::Key_Escape:
@@ -399,7 +409,7 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })
         ->setEnabled(AppCommands::CanRun(SelectionCommand::SelectAll));
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Find..."), this, [this] { finder->Open(); })->setEnabled(file);
+    menu.addAction(QStringLiteral("Find..."), this, [this] { OpenFinder(); })->setEnabled(file);
     // Over the window below the inspector: the signatures window must not go with this tool window.
     menu.addAction(QStringLiteral("Signatures..."), this, [this] {
             emit ViewRequests::Shared().SignaturesWanted(parentWidget());

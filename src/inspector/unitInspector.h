@@ -63,6 +63,9 @@ protected:
 
 private:
     void BuildControls();
+    // Shows the find bar, the window grown (on the screen) so the dump keeps its rows when
+    // hits are listed.
+    void OpenFinder();
     void ConnectViews();
     void FileChosen();
     void FocusMoved(std::int64_t offset);
