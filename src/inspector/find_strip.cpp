@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 FindStrip::FindStrip(QWidget* parent)
     : QWidget(parent),
@@ -88,6 +89,9 @@ void FindStrip::TakePattern() {
 
 void FindStrip::ShowPattern() {
     const FindState& state = FindState::Shared();
+    // Shown, not taken back: taking the text alone would pair it with the old kind.
+    const QSignalBlocker quietEntry(edtFind);
+    const QSignalBlocker quietKind(cbxKind);
     if (edtFind->text() != state.Pattern()) edtFind->setText(state.Pattern());
     if (cbxKind->currentIndex() != static_cast<int>(state.Kind())) cbxKind->setCurrentIndex(static_cast<int>(state.Kind()));
 }

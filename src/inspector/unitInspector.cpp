@@ -4,11 +4,11 @@
 #include "core/file_access.h"
 #include "core/text_format.h"
 #include "document/document.h"
+#include "document/find_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "engine/byte_class.h"
 #include "engine/local_entropy.h"
-#include "forms/message_box.h"
 #include "forms/tool_window.h"
 #include "inspector/dump_colours.h"
 #include "inspector/fitted_label.h"
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -355,7 +354,10 @@ void TfrmInspector::keyPressEvent(QKeyEvent* event) {
         if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
         OpenFinder();
         return;
-    case Qt::Key_F3: finder->FindNext(extend); return;
+    case Qt::Key_F3:
+        if (FindState::Shared().HasPattern()) finder->FindNext(extend);
+        else OpenFinder();  // nothing to look for yet: the bar takes a pattern
+        return;
     case Qt::Key_Escape:
         stats->Cancel();
         Document::Shared().Unpin();
