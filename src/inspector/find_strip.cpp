@@ -34,6 +34,7 @@ FindStrip::FindStrip(QWidget* parent)
     btnAll->setObjectName(QStringLiteral("btnFindAll"));
     lblNote->setObjectName(QStringLiteral("lblFindNote"));
     lblNote->setWordWrap(true);  // a long note wraps; it never widens the window
+    lblNote->setMinimumHeight(lblNote->fontMetrics().height());  // its line is there before a note is
     lstHits->setObjectName(QStringLiteral("lstHits"));
     lstHits->setMaximumHeight(90);
     lstHits->hide();

@@ -162,9 +162,23 @@ void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
 void TfrmInspector::OpenFinder() {
     finder->Open();
     layout()->activate();
-    const int wanted = minimumSizeHint().height() + (finder->HitList()->isVisible() ? 0 : finder->HitList()->maximumHeight());
-    if (height() < wanted) resize(width(), wanted);
+    KeepRoom(finder->HitList()->isVisible() ? 0 : finder->HitList()->maximumHeight());
+}
+
+// Qt grows a window to its layout's minimum, but not to the height its wrapped labels need
+// at its width: without this, a selection's figures would squeeze the values' last lines.
+void TfrmInspector::KeepRoom(int extra) {
+    if (!isVisible()) return;
+    const int need = (layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : minimumSizeHint().height()) + extra;
+    if (height() >= need) return;
+    resize(width(), need);
     PlaceOnScreen(this);  // grown: back wholly onto the screen if it left it
+}
+
+bool TfrmInspector::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) KeepRoom(0);
+    return handled;
 }
 
 std::int64_t TfrmInspector::FileSize() const {

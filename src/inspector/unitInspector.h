@@ -60,12 +60,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();
     // Shows the find bar, the window grown (on the screen) so the dump keeps its rows when
     // hits are listed.
     void OpenFinder();
+    // Grows the window (kept on the screen) to the height its parts need at its width, and
+    // `extra` pixels more.
+    void KeepRoom(int extra);
     void ConnectViews();
     void FileChosen();
     void FocusMoved(std::int64_t offset);

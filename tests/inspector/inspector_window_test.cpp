@@ -234,6 +234,8 @@ TEST_F(InspectorWindow, OpensOnTheScreenNeverWidensAndKeepsTheFocusRowInSight) {
     EXPECT_EQ(fresh.width(), widthAsMade);
     EXPECT_TRUE(usable.contains(fresh.frameGeometry()));
     EXPECT_GE(fresh.Rows(), TfrmInspector::MinDumpRows);
+    const QLabel* const values = fresh.findChild<QLabel*>(QStringLiteral("lblValues"));
+    EXPECT_GE(values->height(), values->sizeHint().height()) << "no line of the values squeezed off";
     const QImage shown = fresh.Dump()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const std::int64_t row = (lastRow - fresh.TopRow()) / HexRowBytes;
     const QRect cell = fresh.Painter().HexCell(static_cast<int>(row), static_cast<int>(lastRow % HexRowBytes),
