@@ -48,10 +48,19 @@ void Document::PointAt(std::int64_t offset) {
 
 void Document::SetFocus(std::int64_t offset, bool pin) {
     if (offset < 0 || offset >= size) return;
+    const bool pinChanged = pinned != pin;
     pinned = pin;
-    if (focus == offset) return;
-    focus = offset;
-    emit ViewEvents::Shared().FocusMoved(offset);
+    if (focus != offset) {
+        focus = offset;
+        emit ViewEvents::Shared().FocusMoved(offset);
+    }
+    if (pinChanged) emit ViewEvents::Shared().FocusPinChanged(pin);
+}
+
+void Document::Unpin() {
+    if (!pinned) return;
+    pinned = false;
+    emit ViewEvents::Shared().FocusPinChanged(false);
 }
 
 void Document::Reset() {

@@ -36,10 +36,12 @@ public:
     void Select(ByteRange range);
     // The pointer is over `offset` in some view: the focus follows unless it is pinned.
     void PointAt(std::int64_t offset);
-    // A click (or the inspector's keys) puts the focus on `offset`, pinned or not.
+    // A click (or the inspector's keys, Ctrl+G, a find hit) puts the focus on `offset`,
+    // pinned or not. The views hear of a move (FocusMoved) and of a change of the pin
+    // (FocusPinChanged) apart: a click on the byte the pointer had already focused only pins.
     void SetFocus(std::int64_t offset, bool pin);
     // Lets go of a pinned focus; the pointer moves it again.
-    void Unpin() { pinned = false; }
+    void Unpin();
 
     // Back to the state at program start; tests that build the windows again use it.
     void Reset();

@@ -2,6 +2,7 @@
 
 #include "core/version.h"
 #include "document/document.h"
+#include "document/find_state.h"
 #include "document/view_events.h"
 
 TfrmMain* frmMain = nullptr;
@@ -28,4 +29,5 @@ void ResetSharedState() {
     ViewEvents::Shared().MarkHits({}, 0);
     ViewEvents::Shared().MarkFound({});
     ViewEvents::Shared().MarkSignatures({});
+    FindState::Shared().Reset();
 }

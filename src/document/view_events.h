@@ -66,6 +66,8 @@ signals:
     void FileChosen();
     // The byte in focus moved (Document::Focus).
     void FocusMoved(std::int64_t offset);
+    // The focus was pinned or let go of (Document::FocusPinned), whether it moved or not.
+    void FocusPinChanged(bool pinned);
     // The selection changed (Document::Selection); empty when it was cleared.
     void SelectionChanged();
     // The pattern cells are coloured otherwise now (see ColouringScheme).

@@ -9,9 +9,6 @@
 
 class QWidget;
 
-// What a menu may do with the selection; the inspector does it.
-enum class SelectionAction { CopyHex, CopyCArray, Save, SelectPage, SelectAll };
-
 class ViewRequests : public QObject {
     Q_OBJECT
 
@@ -38,11 +35,8 @@ signals:
     void CellsWanted(std::int64_t offset, std::int64_t cells);
     // The byte inspector, floating above `owner` (the window whose menu or key asked).
     void InspectorWanted(QWidget* owner);
-    // The inspector with its find bar, above `owner`.
+    // A find bar, above `owner`, to type the pattern in (Ctrl+F; F3 with no pattern yet).
     void FindWanted(QWidget* owner);
-    // F3 (or Shift+F3, `backward`) in `owner`: the next hit of the find bar's pattern from the
-    // focus; with no pattern yet, the find bar opens.
-    void FindNextWanted(QWidget* owner, bool backward);
     // The file map of the current file, floating above `owner`.
     void MapWanted(QWidget* owner);
     // The byte-pairs window, floating above `owner`.
@@ -52,6 +46,4 @@ signals:
     void FocusPageWanted(std::int64_t offset);
     // The signatures window of the current file, floating above `owner`.
     void SignaturesWanted(QWidget* owner);
-    // A SelectionAction, asked for from a menu of another window.
-    void SelectionActionWanted(int action);
 };

@@ -39,6 +39,8 @@ DumpPainter::DumpPainter(const QFont& f) : font(f) {
 
 int DumpPainter::RowsIn(int height) const { return std::max(1, (height - 2 * Margin) / rowHeight); }
 
+int DumpPainter::HeightFor(int rows) const { return rows * rowHeight + 2 * Margin; }
+
 int DumpPainter::HexLeft(int digits) const { return Margin + (digits + 2) * charWidth; }
 
 int DumpPainter::CharLeft(int digits) const { return HexLeft(digits) + HexRowBytes * 3 * charWidth + charWidth; }

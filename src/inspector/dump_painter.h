@@ -45,6 +45,8 @@ public:
     [[nodiscard]] int RowHeight() const { return rowHeight; }
     // Whole rows that fit in `height` pixels (at least one).
     [[nodiscard]] int RowsIn(int height) const;
+    // The height `rows` whole rows need.
+    [[nodiscard]] int HeightFor(int rows) const;
     // The width a dump with an offset column of `digits` needs.
     [[nodiscard]] int Width(int digits) const;
     // Where column `col` (0-15) of row `row` is drawn, in hex and as a character.

@@ -1,16 +1,11 @@
 #pragma once
-// The inspector's find bar: a pattern (hex bytes with ?? wildcards, text in either case,
-// UTF-16LE text), the next or previous hit from the focus with wrapping, and "Find all",
-// which counts every hit on the background runner and marks the first of them for the views.
-
-#include "engine/byte_pattern.h"
-#include "forms/runner.h"
+// The inspector's find bar: it shows and edits the application's find state (a pattern of
+// hex bytes with ?? wildcards, text in either case, UTF-16LE text), asks the application's
+// commands for the next or previous hit from the focus and for "Find all", and lists the hits
+// marked for the views, wherever the find was asked for. Its row of buttons is the bar's
+// lowest line, so the list and notes that appear above it never move them.
 
 #include <QWidget>
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 class QComboBox;
 class QLabel;
@@ -21,10 +16,6 @@ class QPushButton;
 class FindStrip final : public QWidget {
 public:
     explicit FindStrip(QWidget* parent);
-
-    // The kinds of pattern, in the list's order.
-    enum Kind { HexBytes = 0, Text = 1, TextMatchCase = 2, Utf16Text = 3, Utf16MatchCase = 4 };
-    [[nodiscard]] static PatternParse Parse(const QString& text, int kind);
 
     // Opens the bar with its entry focused.
     void Open();
@@ -38,16 +29,17 @@ public:
     [[nodiscard]] QString Note() const;
     [[nodiscard]] QListWidget* HitList() const { return lstHits; }
 
-    // Tests and benchmarks may search without a running event loop's timer.
-    Runner runner;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    [[nodiscard]] std::optional<BytePattern> PatternOrNote();
+    // The entry and kind become the find state's pattern.
+    void TakePattern();
+    // The entry and kind show the find state's pattern (typed elsewhere, or reset).
+    void ShowPattern();
+    // The list shows the hits marked for the views.
+    void ListHits();
     void Tell(const QString& text);
-    void GoTo(std::int64_t offset, std::int64_t length);
 
     QLineEdit* edtFind;
     QComboBox* cbxKind;

@@ -4,35 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr char Digits[] = "0123456789ABCDEF";
-
-}  // namespace
-
-std::string HexText(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) text += i % 16 == 0 ? '\n' : ' ';
-        text += Digits[bytes[i] >> 4];
-        text += Digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-std::string CArrayText(std::span<const std::uint8_t> bytes, const std::string& name) {
-    std::string text = "unsigned char " + name + "[" + std::to_string(bytes.size()) + "] = {";
-    text.reserve(text.size() + bytes.size() * 6 + 8);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text += i % 12 == 0 ? (i == 0 ? "\n    " : ",\n    ") : ", ";
-        text += "0x";
-        text += Digits[bytes[i] >> 4];
-        text += Digits[bytes[i] & 15];
-    }
-    return text + "\n};\n";
-}
-
 SelectionSummary SummariseCounts(const ByteHistogram& counts) {
     SelectionSummary summary;
     summary.stats = ComputeByteStats(counts);

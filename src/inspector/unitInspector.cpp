@@ -1,25 +1,25 @@
 #include "inspector/unitInspector.h"
 
+#include "commands/app_commands.h"
 #include "core/file_access.h"
 #include "core/text_format.h"
 #include "document/document.h"
+#include "document/find_state.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "engine/byte_class.h"
 #include "engine/local_entropy.h"
-#include "forms/message_box.h"
 #include "forms/tool_window.h"
 #include "inspector/dump_colours.h"
+#include "inspector/fitted_label.h"
 #include "inspector/grouped_count.h"
 #include "inspector/hex_rows.h"
 #include "inspector/value_decode.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QListWidget>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -71,7 +71,7 @@ TfrmInspector::~TfrmInspector() = default;
 void TfrmInspector::BuildControls() {
     auto* const column = new QVBoxLayout(this);
     auto* const head = new QHBoxLayout;
-    lblFocus = new QLabel(this);
+    lblFocus = new FittedLabel(this);
     lblFocus->setObjectName(QStringLiteral("lblFocus"));
     btnFollow = new QPushButton(QStringLiteral("Follow"), this);
     btnFollow->setObjectName(QStringLiteral("btnFollow"));
@@ -84,12 +84,13 @@ void TfrmInspector::BuildControls() {
     dump = new PaintSurface(this);
     dump->setObjectName(QStringLiteral("pbxDump"));
     dump->setMouseTracking(true);
-    dump->setMinimumSize(painter.Width(8), painter.RowHeight() * 4);
+    dump->setMinimumSize(painter.Width(8), painter.HeightFor(MinDumpRows));
+    dump->installEventFilter(this);
     dump->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     dump->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(dump, 1);
     const QFont fixed = DumpFont();
-    lblValues = new QLabel(this);
+    lblValues = new FittedLabel(this);
     lblValues->setObjectName(QStringLiteral("lblValues"));
     lblValues->setFont(fixed);
     lblValues->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -128,34 +129,14 @@ void TfrmInspector::ConnectViews() {
     ViewRequests& requests = ViewRequests::Shared();
     connect(&events, &ViewEvents::FileChosen, this, [this] { FileChosen(); });
     connect(&events, &ViewEvents::FocusMoved, this, [this](std::int64_t offset) { FocusMoved(offset); });
+    connect(&events, &ViewEvents::FocusPinChanged, this, [this] { UpdateCaption(); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { SelectionChanged(); });
     connect(&events, &ViewEvents::CellColouringChanged, this, [this] { ColouringChanged(); });
     connect(&events, &ViewEvents::HitsMarked, dump, [this] { dump->update(); });
     connect(&requests, &ViewRequests::InspectorWanted, this, [this](QWidget* owner) { OpenOver(owner); });
     connect(&requests, &ViewRequests::FindWanted, this, [this](QWidget* owner) {
         OpenOver(owner);
-        finder->Open();
-    });
-    // F3 in another window: the next hit, shown here without taking the keys from that
-    // window, so F3 can be pressed again; with no pattern yet, the bar opens to take one.
-    connect(&requests, &ViewRequests::FindNextWanted, this, [this](QWidget* owner, bool backward) {
-        if (finder->Entry()->text().isEmpty()) {
-            OpenOver(owner);
-            finder->Open();
-            return;
-        }
-        if (!isVisible()) OpenOver(owner, false);
-        finder->show();
-        finder->FindNext(backward);
-    });
-    connect(&requests, &ViewRequests::SelectionActionWanted, this, [this](int action) {
-        switch (static_cast<SelectionAction>(action)) {
-        case SelectionAction::CopyHex: CopySelection(false); break;
-        case SelectionAction::CopyCArray: CopySelection(true); break;
-        case SelectionAction::Save: SaveSelection(); break;
-        case SelectionAction::SelectPage: SelectPage(); break;
-        case SelectionAction::SelectAll: SelectAll(); break;
-        }
+        OpenFinder();
     });
 }
 
@@ -164,7 +145,7 @@ void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
         // Floats above its owner, and lives on when the owner goes first.
         OwnToolWindow(this, owner);
-        if (!placed && owner) move(owner->geometry().topRight() - QPoint(width() + 40, -60));
+        if (!placed) PlaceOnScreen(this);
     }
     UpdateCaption();
     ShowValues();
@@ -174,6 +155,30 @@ void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
     if (!activate) return;
     activateWindow();
     setFocus();
+}
+
+// The room for the list of hits is made when the bar opens, not when the hits come: the bar
+// and its buttons then stay where the user is pointing as the list appears above them.
+void TfrmInspector::OpenFinder() {
+    finder->Open();
+    layout()->activate();
+    KeepRoom(finder->HitList()->isVisible() ? 0 : finder->HitList()->maximumHeight());
+}
+
+// Qt grows a window to its layout's minimum, but not to the height its wrapped labels need
+// at its width: without this, a selection's figures would squeeze the values' last lines.
+void TfrmInspector::KeepRoom(int extra) {
+    if (!isVisible()) return;
+    const int need = (layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : minimumSizeHint().height()) + extra;
+    if (height() >= need) return;
+    resize(width(), need);
+    PlaceOnScreen(this);  // grown: back wholly onto the screen if it left it
+}
+
+bool TfrmInspector::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) KeepRoom(0);
+    return handled;
 }
 
 std::int64_t TfrmInspector::FileSize() const {
@@ -212,8 +217,12 @@ void TfrmInspector::ColouringChanged() {
     dump->update();
 }
 
-void TfrmInspector::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+bool TfrmInspector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dump && event->type() == QEvent::Resize) DumpResized();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmInspector::DumpResized() {
     rows = painter.RowsIn(dump->height());
     if (const std::optional<std::int64_t> focus = Document::Shared().Focus()) top = TopRowFor(*focus, top, rows);
 }
@@ -269,12 +278,12 @@ void TfrmInspector::ShowValues() {
     const Document& document = Document::Shared();
     const std::optional<std::int64_t> focus = document.Focus();
     if (document.Path().empty() || !focus) {
-        lblValues->setText(QStringLiteral("Point at a byte in the pattern window or the profile."));
+        lblValues->SetFullText(QStringLiteral("Point at a byte in the pattern window or the profile."));
         return;
     }
     ReadRows();
     if (readFailed) {
-        lblValues->setText(QStringLiteral("The file cannot be read here."));
+        lblValues->SetFullText(QStringLiteral("The file cannot be read here."));
         return;
     }
     const std::span<const std::uint8_t> page = bytes.Page();
@@ -283,7 +292,7 @@ void TfrmInspector::ShowValues() {
     // (one stat), so a file that shrank under it is told, not shown from memory.
     const std::int64_t size = document.FocusPinned() ? std::min(bytes.Size(), FileSizeOf(document.Path())) : bytes.Size();
     if (*focus >= size || at < 0 || at >= static_cast<std::int64_t>(page.size())) {
-        lblValues->setText(QStringLiteral("The file ends at %1 now: the focus at %2 is past its end.")
+        lblValues->SetFullText(QStringLiteral("The file ends at %1 now: the focus at %2 is past its end.")
                                .arg(Hex(std::max<std::int64_t>(size, 0)), Hex(*focus)));
         return;
     }
@@ -302,10 +311,10 @@ void TfrmInspector::ShowValues() {
     const std::uint8_t value = page[static_cast<std::size_t>(at)];
     const double entropy = WindowEntropyAt({page, readStart, bytes.Size()}, *focus);
     text += QStringLiteral("class     %1\nentropy   %2 bits (local)").arg(ClassName(ClassOf(value))).arg(entropy, 0, 'f', 3);
-    lblValues->setText(text);
+    lblValues->SetFullText(text);
 }
 
-QString TfrmInspector::ValuesText() const { return lblValues->text(); }
+QString TfrmInspector::ValuesText() const { return lblValues->FullText(); }
 
 QString TfrmInspector::StatsText() const { return lblStats->text(); }
 
@@ -320,7 +329,7 @@ void TfrmInspector::UpdateCaption() {
                           Grouped(selection.Length()));
     setWindowTitle(title);
     const std::optional<std::int64_t> focus = document.Focus();
-    lblFocus->setText(focus ? QStringLiteral("Focus %1%2").arg(Hex(*focus), document.FocusPinned() ? QStringLiteral(", pinned") : QString())
+    lblFocus->SetFullText(focus ? QStringLiteral("Focus %1%2").arg(Hex(*focus), document.FocusPinned() ? QStringLiteral(", pinned") : QString())
                             : QStringLiteral("No focus"));
     btnFollow->setEnabled(document.FocusPinned());
 }
@@ -357,9 +366,12 @@ void TfrmInspector::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End: step = FocusStep::End; break;
     case Qt::Key_F:
         if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
-        finder->Open();
+        OpenFinder();
         return;
-    case Qt::Key_F3: finder->FindNext(extend); return;
+    case Qt::Key_F3:
+        if (FindState::Shared().HasPattern()) finder->FindNext(extend);
+        else OpenFinder();  // nothing to look for yet: the bar takes a pattern
+        return;
     case Qt::Key_Escape:
         stats->Cancel();
         Document::Shared().Unpin();
@@ -397,19 +409,23 @@ void TfrmInspector::ContextMenu(QPoint at) {
     const bool selected = !Document::Shared().Selection().Empty();
     const bool file = !Document::Shared().Path().empty();
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy as hex"), this, [this] { CopySelection(false); })->setEnabled(selected);
-    menu.addAction(QStringLiteral("Copy as C array"), this, [this] { CopySelection(true); })->setEnabled(selected);
-    menu.addAction(QStringLiteral("Save selection as..."), this, [this] { SaveSelection(); })->setEnabled(selected);
+    menu.addAction(QStringLiteral("Copy as hex"), this, [this] { CopySelection(false); })
+        ->setEnabled(AppCommands::CanRun(SelectionCommand::CopyHex));
+    menu.addAction(QStringLiteral("Copy as C array"), this, [this] { CopySelection(true); })
+        ->setEnabled(AppCommands::CanRun(SelectionCommand::CopyCArray));
+    menu.addAction(QStringLiteral("Save selection as..."), this, [this] { SaveSelection(); })
+        ->setEnabled(AppCommands::CanRun(SelectionCommand::SaveAs));
     menu.addAction(QStringLiteral("Entropy profile of selection"), this, [] {
             const ByteRange selection = Document::Shared().Selection();
             emit ViewRequests::Shared().RangeProfileWanted(selection.start, selection.end);
         })->setEnabled(selected);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Select page"), this, [this] { SelectPage(); })
-        ->setEnabled(!ViewEvents::Shared().ShownPage().Empty());
-    menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })->setEnabled(file);
+        ->setEnabled(AppCommands::CanRun(SelectionCommand::SelectPage));
+    menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })
+        ->setEnabled(AppCommands::CanRun(SelectionCommand::SelectAll));
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Find..."), this, [this] { finder->Open(); })->setEnabled(file);
+    menu.addAction(QStringLiteral("Find..."), this, [this] { OpenFinder(); })->setEnabled(file);
     // Over the window below the inspector: the signatures window must not go with this tool window.
     menu.addAction(QStringLiteral("Signatures..."), this, [this] {
             emit ViewRequests::Shared().SignaturesWanted(parentWidget());
@@ -422,26 +438,16 @@ void TfrmInspector::ContextMenu(QPoint at) {
 }
 
 void TfrmInspector::CopySelection(bool asCArray) {
-    const SelectionActions::CopyText copy =
-        SelectionActions::TextOf(Document::Shared().Path(), Document::Shared().Selection(), asCArray);
-    if (!copy.problem.isEmpty()) {
-        ShowBox(copy.problem, QStringLiteral("ERROR"), QMessageBox::Warning);
-        return;
-    }
-    QApplication::clipboard()->setText(copy.text);
+    AppCommands::Shared().Run(asCArray ? SelectionCommand::CopyCArray : SelectionCommand::CopyHex, this);
 }
 
 void TfrmInspector::SaveSelection() {
-    const std::optional<QString> problem = SelectionActions::SaveAs(
-        this, chooseSaveFile, Document::Shared().Path(), Document::Shared().Selection(), [this](JobProgress progress) {
-            if (progress.total > 0)
-                lblFocus->setText(QStringLiteral("Saving the selection... %1% (Escape cancels)")
-                                      .arg(progress.done * 100 / progress.total));
-        });
-    UpdateCaption();
-    if (problem) ShowBox(*problem, QStringLiteral("ERROR !"), QMessageBox::Critical);
+    AppCommands::Shared().SaveSelection(this, chooseSaveFile, [this](const QString& progress) {
+        if (progress.isEmpty()) UpdateCaption();
+        else lblFocus->SetFullText(progress);
+    });
 }
 
-void TfrmInspector::SelectPage() { Document::Shared().Select(ViewEvents::Shared().ShownPage()); }
+void TfrmInspector::SelectPage() { AppCommands::Shared().Run(SelectionCommand::SelectPage, this); }
 
-void TfrmInspector::SelectAll() { Document::Shared().Select({0, Document::Shared().Size()}); }
+void TfrmInspector::SelectAll() { AppCommands::Shared().Run(SelectionCommand::SelectAll, this); }

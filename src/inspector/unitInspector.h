@@ -1,14 +1,14 @@
 #pragma once
 // The byte inspector: a tool window over the window that opened it, with the hex dump of the
 // rows around the focus, the values at the focus, the selection's statistics and the find
-// bar. It reads only the rows it shows, through a page cache.
+// bar. It reads only the rows it shows, through a page cache. The selection's commands and
+// the find are the application's (AppCommands): it offers and shows them, as any window may.
 
 #include "forms/paint_surface.h"
 #include "forms/save_dialog.h"
 #include "inspector/dump_painter.h"
 #include "inspector/dump_scroll.h"
 #include "inspector/find_strip.h"
-#include "inspector/selection_actions.h"
 #include "inspector/selection_stats.h"
 #include "pattern/page_loader.h"
 
@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class FittedLabel;
 class QLabel;
 class QPushButton;
 
@@ -46,18 +47,29 @@ public:
     // Reads the rows if needed and paints the dump into `target`, as a repaint would.
     void RenderDump(QPainter& target);
 
+    // The application's commands, asked for from here (the save's progress on the focus line).
     void CopySelection(bool asCArray);
     void SaveSelection();
     void SelectPage();
     void SelectAll();
 
+    // The dump never gets fewer rows than this: the window grows instead.
+    static constexpr int MinDumpRows = 8;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();
+    // Shows the find bar, the window grown (on the screen) so the dump keeps its rows when
+    // hits are listed.
+    void OpenFinder();
+    // Grows the window (kept on the screen) to the height its parts need at its width, and
+    // `extra` pixels more.
+    void KeepRoom(int extra);
     void ConnectViews();
     void FileChosen();
     void FocusMoved(std::int64_t offset);
@@ -68,6 +80,9 @@ private:
     void MoveFocus(std::int64_t to, bool extend);
     // The rows around the focus read (only when they changed), their colours made.
     void ReadRows();
+    // The dump's height changed (the window, or the parts below it grew or shrank): the rows
+    // that fit, the focus kept among them.
+    void DumpResized();
     void ShowValues();
     void UpdateCaption();
     void DumpMousePress(QMouseEvent* event);
@@ -78,9 +93,9 @@ private:
 
     DumpPainter painter;
     PaintSurface* dump = nullptr;
-    QLabel* lblFocus = nullptr;
+    FittedLabel* lblFocus = nullptr;
     QPushButton* btnFollow = nullptr;
-    QLabel* lblValues = nullptr;
+    FittedLabel* lblValues = nullptr;
     QLabel* lblStats = nullptr;
     PaintSurface* pbxHistogram = nullptr;
     FindStrip* finder = nullptr;

@@ -1,5 +1,6 @@
 #include "pattern/pane_marks.h"
 
+#include "commands/app_commands.h"
 #include "document/document.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
@@ -76,8 +77,8 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     };
     onKey(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { emit ViewRequests::Shared().FindWanted(window); });
-    onKey(QKeySequence(Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, false); });
-    onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, true); });
+    onKey(QKeySequence(Qt::Key_F3), [this] { AppCommands::Shared().FindNext(window, false); });
+    onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { AppCommands::Shared().FindNext(window, true); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
         if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().MapWanted(window);
     });
@@ -100,22 +101,22 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     actPairs = menu->addAction(QStringLiteral("Byte pairs..."), this,
                                [this] { emit ViewRequests::Shared().PairsWanted(window); });
     menu->addSeparator();
-    const std::pair<const char*, SelectionAction> items[] = {
-        {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
-        {"Save selection as...", SelectionAction::Save}};
-    for (const auto& [caption, action] : items)
-        selectionItems.push_back(menu->addAction(QString::fromLatin1(caption), this, [action] {
-            emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(action));
+    const std::pair<const char*, SelectionCommand> items[] = {
+        {"Copy as hex", SelectionCommand::CopyHex},        {"Copy as C array", SelectionCommand::CopyCArray},
+        {"Save selection as...", SelectionCommand::SaveAs}};
+    for (const auto& [caption, command] : items)
+        selectionItems.push_back(menu->addAction(QString::fromLatin1(caption), this, [this, command] {
+            AppCommands::Shared().Run(command, window);
         }));
     selectionItems.push_back(menu->addAction(QStringLiteral("Entropy profile of selection"), this, [] {
         const ByteRange selection = Document::Shared().Selection();
         emit ViewRequests::Shared().RangeProfileWanted(selection.start, selection.end);
     }));
-    actSelectPage = menu->addAction(QStringLiteral("Select page"), this, [] {
-        emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(SelectionAction::SelectPage));
+    actSelectPage = menu->addAction(QStringLiteral("Select page"), this, [this] {
+        AppCommands::Shared().Run(SelectionCommand::SelectPage, window);
     });
-    actSelectAll = menu->addAction(QStringLiteral("Select all"), this, [] {
-        emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(SelectionAction::SelectAll));
+    actSelectAll = menu->addAction(QStringLiteral("Select all"), this, [this] {
+        AppCommands::Shared().Run(SelectionCommand::SelectAll, window);
     });
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenu(); });
 }

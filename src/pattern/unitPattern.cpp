@@ -638,6 +638,7 @@ void TfrmPattern::GoToOffsetKeyPress() {
                 QMessageBox::Warning);
         return;
     }
+    Document::Shared().SetFocus(entry.offset, true);  // the views follow it where the ring is
     links.AskOutline(entry.offset);  // so the eye finds it among two million cells
     GoToPage(Paging.Holding(entry.offset));  // always: the user asked for this page, shown or not
 }

@@ -1,5 +1,6 @@
 #include "signatures/unitSignatures.h"
 
+#include "commands/app_commands.h"
 #include "core/file_access.h"
 #include "core/text_format.h"
 #include "document/document.h"
@@ -288,8 +289,8 @@ void TfrmSignatures::ContextMenu(QPoint at) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Select extent"), this, [this, index] { SelectExtent(index.row()); })
         ->setEnabled(index.isValid());
-    menu.addAction(QStringLiteral("Save selection as..."), this, [] {
-            emit ViewRequests::Shared().SelectionActionWanted(static_cast<int>(SelectionAction::Save));
+    menu.addAction(QStringLiteral("Save selection as..."), this, [this] {
+            AppCommands::Shared().Run(SelectionCommand::SaveAs, this);
         })->setEnabled(!Document::Shared().Selection().Empty());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Load YARA rules..."), btnLoadRules, &QPushButton::click)->setEnabled(file);

@@ -7,12 +7,19 @@
 #include "document/document.h"
 #include "document/shared_state.h"
 #include "document/view_events.h"
+#include "document/view_requests.h"
 #include "inspector/hex_rows.h"
+#include "inspector/value_decode.h"
 #include "pattern/pane_marks.h"
 #include "support/answer_box.h"
 #include "support/temp_files.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
 #include <QComboBox>
@@ -190,6 +197,71 @@ TEST_F(InspectorWindow, SavingTheSelectionCopiesItsExactBytesAllOrNothing) {
     EXPECT_EQ(unmade.count, 1);
     EXPECT_TRUE(unmade.text.startsWith(QStringLiteral("Can't save the selection as"))) << unmade.text.toStdString();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.PathOf("no/such/out"))));
+}
+
+// Over an owner low on the screen the inspector opens wholly on it; a value line far longer
+// than the window (64 control characters written as escapes) is cut, not widening it; and
+// when a selection's figures and a hit list take room, the dump keeps its rows and the
+// focus row stays in the grabbed picture.
+TEST_F(InspectorWindow, OpensOnTheScreenNeverWidensAndKeepsTheFocusRowInSight) {
+    const std::string controls = dir.Write(QStringLiteral("controls.bin"), QByteArray(4000, '\x01'));
+    Document::Shared().Choose(controls, 4000);
+    Document::Shared().SetFocus(0, true);
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(usable.right() - 400, usable.bottom() - 420, 390, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TfrmInspector fresh;
+    const int widthAsMade = fresh.width();
+    fresh.OpenOver(&owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QTest::qWait(20);
+    EXPECT_TRUE(usable.contains(fresh.frameGeometry())) << "opened wholly on the screen";
+    EXPECT_EQ(fresh.width(), widthAsMade) << "the long value line does not widen it";
+    EXPECT_TRUE(fresh.ValuesText().contains(QStringLiteral("\\x01").repeated(MaxDecodedChars)));
+    EXPECT_TRUE(fresh.findChild<QLabel*>(QStringLiteral("lblValues"))->text().contains(QChar(0x2026))) << "cut";
+
+    // The focus on the last row shown; then the selection's figures and the hit list take room.
+    const std::int64_t lastRow = fresh.TopRow() + std::int64_t{fresh.Rows() - 1} * HexRowBytes + 5;
+    Document::Shared().SetFocus(lastRow, true);
+    Document::Shared().Select({0, 600});
+    fresh.Finder()->Open();
+    fresh.Finder()->Entry()->setText(QStringLiteral("01 01 01"));
+    fresh.Finder()->FindAll();
+    QTest::qWait(20);
+    ASSERT_TRUE(fresh.Finder()->HitList()->isVisible());
+    EXPECT_EQ(fresh.width(), widthAsMade);
+    EXPECT_TRUE(usable.contains(fresh.frameGeometry()));
+    EXPECT_GE(fresh.Rows(), TfrmInspector::MinDumpRows);
+    const QLabel* const values = fresh.findChild<QLabel*>(QStringLiteral("lblValues"));
+    EXPECT_GE(values->height(), values->sizeHint().height()) << "no line of the values squeezed off";
+    const QImage shown = fresh.Dump()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::int64_t row = (lastRow - fresh.TopRow()) / HexRowBytes;
+    const QRect cell = fresh.Painter().HexCell(static_cast<int>(row), static_cast<int>(lastRow % HexRowBytes),
+                                               OffsetDigits(4000));
+    ASSERT_LE(cell.bottom(), shown.height() - 1) << "the focus row is inside the dump";
+    EXPECT_EQ(QColor(shown.pixel(cell.left() + 1, cell.center().y())), FocusBoxColour);
+}
+
+// The find bar's row of buttons stays under the pointer while the list of hits appears.
+TEST_F(InspectorWindow, TheFindBarsButtonsStayPutAsItsHitListAppears) {
+    FindStrip* const bar = frm->Finder();
+    emit ViewRequests::Shared().FindWanted(nullptr);
+    QTest::qWait(20);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_FALSE(bar->HitList()->isVisible());
+    const char* const names[] = {"btnFindPrevious", "btnFindNext", "btnFindAll", "edtFind"};
+    std::vector<QPoint> before;
+    for (const char* name : names) before.push_back(frm->findChild<QWidget*>(QLatin1String(name))->mapTo(frm.get(), QPoint()));
+    bar->Entry()->setText(QStringLiteral("00 01"));
+    frm->findChild<QPushButton*>(QStringLiteral("btnFindAll"))->click();
+    QTest::qWait(20);
+    ASSERT_TRUE(bar->HitList()->isVisible());
+    ASSERT_EQ(bar->HitList()->count(), 4);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(frm->findChild<QWidget*>(QLatin1String(names[i]))->mapTo(frm.get(), QPoint()), before[i]) << names[i];
+    EXPECT_GE(frm->Rows(), TfrmInspector::MinDumpRows);
 }
 
 TEST(PaneMarksRects, CoverTheRangeOnThePageOnly) {

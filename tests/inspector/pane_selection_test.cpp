@@ -3,7 +3,9 @@
 // from hit to hit with the page built and the hit ringed; the selection's own profile.
 
 #include "document/document.h"
+#include "core/text_format.h"
 #include "document/view_events.h"
+#include "inspector/fitted_label.h"
 #include "inspector/unitInspector.h"
 #include "pattern/pane_marks.h"
 #include "pattern/pattern_window_fixture.h"
@@ -11,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 
 namespace {
@@ -143,6 +147,75 @@ TEST_F(PaneSelection, F3AndShiftF3GoFromHitToHitBuildingThePageAndRingingTheHit)
     EXPECT_TRUE(inspector.Finder()->isVisible());
     AnswerBoxes([&] { QTest::keyClick(&inspector, Qt::Key_F3, Qt::ShiftModifier); });
     EXPECT_EQ(Document::Shared().Focus(), 5) << "the hit before the focus at " << PageBytes + 100;
+    inspector.close();
+}
+
+// The inspector says the focus is pinned, and offers "Follow", wherever it was pinned: a plain
+// click on the byte the pointer had already focused, Ctrl+G (which moves the focus to the
+// cell it rings), F3's hit and a click in the hit list; and it says so when Escape lets go.
+TEST_F(PaneSelection, ThePinIsShownWhereverItHappensAndCtrlGMovesTheFocus) {
+    OpenCounting(600);
+    TfrmInspector inspector;
+    inspector.OpenOver(frm.get(), false);
+    const auto* const focusLine = inspector.findChild<FittedLabel*>(QStringLiteral("lblFocus"));
+    const auto* const follow = inspector.findChild<QPushButton*>(QStringLiteral("btnFollow"));
+    ASSERT_NE(focusLine, nullptr);
+    ASSERT_NE(follow, nullptr);
+    const auto shownPinned = [&](std::int64_t at) {
+        EXPECT_EQ(Document::Shared().Focus(), at);
+        EXPECT_TRUE(Document::Shared().FocusPinned());
+        EXPECT_EQ(focusLine->FullText(), QStringLiteral("Focus %1h, pinned").arg(HexUpper(static_cast<std::uint64_t>(at), 1)));
+        EXPECT_TRUE(follow->isEnabled());
+    };
+    MoveMouse(CellCentre(7));
+    ASSERT_EQ(Document::Shared().Focus(), 7);
+    EXPECT_EQ(focusLine->FullText(), QStringLiteral("Focus 7h"));
+    EXPECT_FALSE(follow->isEnabled());
+    {
+        SCOPED_TRACE("a plain click where the pointer already is");
+        Click(7);
+        shownPinned(7);
+    }
+    QTest::mouseClick(const_cast<QPushButton*>(follow), Qt::LeftButton);
+    EXPECT_FALSE(Document::Shared().FocusPinned());
+    EXPECT_EQ(focusLine->FullText(), QStringLiteral("Focus 7h"));
+    EXPECT_FALSE(follow->isEnabled());
+    {
+        SCOPED_TRACE("Ctrl+G");
+        frm->askOffset = [](QWidget*, const QString&) { return std::optional<QString>(QStringLiteral("0x12C")); };
+        frm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        AnswerBoxes([this] { QTest::keyClick(frm.get(), Qt::Key_G, Qt::ControlModifier); });
+        shownPinned(0x12C);
+        EXPECT_EQ(PatternPage, 2 * PageBytes);
+        // The focus ring (red, drawn over Ctrl+G's magenta one) around the cell it went to.
+        const QImage shown = Picture();
+        const QPoint centre = CellCentre(0x12C - 2 * PageBytes);
+        bool ringed = false;
+        for (int y = centre.y() - CellPx / 2 - 3; y < centre.y() - CellPx / 2 + 4; ++y)
+            ringed = ringed || QColor(shown.pixel(centre.x(), y)) == PaneFocusRing;
+        EXPECT_TRUE(ringed);
+    }
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(follow->isEnabled()) << "Escape let go, and the inspector says so";
+    {
+        SCOPED_TRACE("F3");
+        inspector.Finder()->Entry()->setText(QStringLiteral("05 06"));
+        AnswerBoxes([&] { QTest::keyClick(frm.get(), Qt::Key_F3); });
+        shownPinned(517);  // the next from the focus at 12Ch
+    }
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    {
+        SCOPED_TRACE("a click in the hit list");
+        inspector.Finder()->Open();
+        inspector.Finder()->FindAll();
+        QListWidget* const hits = inspector.Finder()->HitList();
+        ASSERT_EQ(hits->count(), 3);
+        AnswerBoxes([&] {
+            QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualItemRect(hits->item(1)).center());
+        });
+        shownPinned(261);
+    }
     inspector.close();
 }
 
