@@ -5,10 +5,18 @@
 
 #include <yara.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <deque>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -38,21 +46,102 @@ bool LibraryReady() {
     return library.ready;
 }
 
-std::string Located(const char* file, int line, const char* message) {
+// libyara's messages may quote a text of the rules (a literal, a file name) whole; one of
+// kilobytes would fill the terminal, so it is cut to its start.
+constexpr std::size_t MaxMessageBytes = 200;
+constexpr std::size_t MessageStartBytes = 120;
+
+std::string Shortened(std::string text) {
+    if (text.size() <= MaxMessageBytes) return text;
+    std::size_t cut = MessageStartBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    text.resize(cut);
+    return text + "...";
+}
+
+std::string Located(const char* file, int line, const std::string& message) {
     std::string text = QuotedName(file ? file : "");
     if (line > 0) text.append(":").append(std::to_string(line));
     return text.append(": ").append(message);
 }
 
-struct CompileMessages {
+// The number of the last line of `text`, counted as a text editor counts them.
+int LastLine(std::string_view text) {
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    const bool openLine = !text.empty() && text.back() != '\n';
+    return static_cast<int>(std::max<std::ptrdiff_t>(1, breaks + (openLine ? 1 : 0)));
+}
+
+// Why `path` is not taken as a rule file (a file it includes as well), or empty; `source`
+// then holds its text. Opened without waiting, so a FIFO put in its place after a check
+// cannot block the compile.
+std::string ReadRuleFile(const std::string& path, std::string& source) {
+    if (std::string problem = InputProblem(path); !problem.empty()) return problem;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info {};
+    std::string problem;
+    if (::fstat(fd, &info) != 0) problem = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode)) problem = "is not a regular file";
+    source.clear();
+    char piece[1 << 16];
+    while (problem.empty()) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) problem = std::strerror(errno);
+        if (got <= 0) break;
+        source.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return problem;
+}
+
+struct CompileContext {
     std::vector<std::string>* errors;
     std::vector<std::string>* warnings;
+    std::map<std::string, int> lastLines;        // by the name libyara gives in its messages
+    std::map<std::string, std::string> includes;  // an include's name as written -> its path
+    std::deque<std::string> sources;              // of the files included, held till the compile ends
+    std::string includeProblem;                   // why the include just asked for was refused
 };
 
 void OnCompilerMessage(int level, const char* file, int line, const YR_RULE*, const char* message, void* user) {
-    auto* const messages = static_cast<CompileMessages*>(user);
-    (level == YARA_ERROR_LEVEL_WARNING ? messages->warnings : messages->errors)->push_back(Located(file, line, message));
+    auto* const context = static_cast<CompileContext*>(user);
+    std::string text = message ? message : "";
+    // libyara says only that the include was not had; the reason was kept when it was refused.
+    if (!context->includeProblem.empty() && text.rfind("callback failed to provide include resource", 0) == 0)
+        text = "include " + std::exchange(context->includeProblem, {});
+    // A syntax error at the end of a file comes without a line: it is the file's last.
+    if (line <= 0 && file)
+        if (const auto known = context->lastLines.find(file); known != context->lastLines.end()) line = known->second;
+    (level == YARA_ERROR_LEVEL_WARNING ? context->warnings : context->errors)->push_back(Located(file, line, Shortened(text)));
 }
+
+// An include goes through the same checks as a rule file named on the command line; a
+// relative name is found beside the file that includes it.
+const char* IncludeSource(const char* name, const char* caller, const char*, void* user) {
+    auto* const context = static_cast<CompileContext*>(user);
+    const std::string written = name ? name : "";
+    std::string path = written;
+    if (path.empty() || path.front() != '/') {
+        std::string from = caller ? caller : "";
+        if (const auto known = context->includes.find(from); known != context->includes.end()) from = known->second;
+        const auto slash = from.rfind('/');
+        if (slash != std::string::npos) path = from.substr(0, slash + 1) + written;
+    }
+    std::string source;
+    if (std::string problem = ReadRuleFile(path, source); !problem.empty()) {
+        context->includeProblem = QuotedName(path) + ": " + problem;
+        return nullptr;
+    }
+    context->includes[written] = path;
+    context->lastLines[written] = LastLine(source);
+    context->sources.push_back(std::move(source));
+    return context->sources.back().c_str();
+}
+
+// The sources are the context's, freed with it.
+void KeepIncludeSource(const char*, void*) {}
 
 struct CompilerDeleter {
     void operator()(YR_COMPILER* compiler) const { yr_compiler_destroy(compiler); }
@@ -87,11 +176,15 @@ struct ChunkReader {
             return nullptr;
         }
         if (nextStart >= within.end) return nullptr;
+        const std::int64_t size = std::min(ChunkBytes + OverlapBytes, within.end - nextStart);
         block.base = static_cast<std::uint64_t>(nextStart);
-        block.size = static_cast<std::size_t>(std::min(ChunkBytes + OverlapBytes, within.end - nextStart));
+        block.size = static_cast<std::size_t>(size);
         block.context = this;
         block.fetch_data = Fetch;
-        nextStart += ChunkBytes;
+        // The block that reaches the end is the last: another would lie inside it, and the
+        // modules that read a run of bytes over the blocks (hash, math) take a block that does
+        // not go past the bytes they had as a gap and give up.
+        nextStart = nextStart + size >= within.end ? within.end : nextStart + ChunkBytes;
         control->bytesDone.store(std::min(nextStart, within.end) - within.start, std::memory_order_relaxed);
         return &block;
     }
@@ -128,8 +221,12 @@ struct ChunkReader {
 struct MatchSink {
     ByteRange within;
     SearchControl* control;
-    std::vector<SignatureHit> hits;
+    YaraMatches* matches;
+    std::vector<std::string> tooMany;  // the first few strings libyara stopped keeping matches of
+    std::int64_t tooManyCount = 0;
 };
+
+constexpr std::size_t TooManyNamed = 3;
 
 std::string RuleTags(const YR_RULE* rule) {
     std::string tags;
@@ -141,16 +238,14 @@ std::string RuleTags(const YR_RULE* rule) {
     return tags;
 }
 
-int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user) {
-    auto* const sink = static_cast<MatchSink*>(user);
-    if (sink->control->cancel.load(std::memory_order_relaxed)) return CALLBACK_ABORT;
-    if (message != CALLBACK_MSG_RULE_MATCHING) return CALLBACK_CONTINUE;
-    const auto* const rule = static_cast<const YR_RULE*>(data);
+void KeepRuleMatches(YR_SCAN_CONTEXT* context, const YR_RULE* rule, MatchSink& sink) {
     const std::string type = std::string("yara:") + rule->identifier;
     const std::string tags = RuleTags(rule);
-    const std::size_t before = sink->hits.size();
+    const std::string lead = tags.empty() ? std::string() : tags + "; ";
+    bool any = false;
     const YR_STRING* string = nullptr;
     yr_rule_strings_foreach(rule, string) {
+        std::optional<std::uint32_t> label;  // made at the string's first public match
         // libyara keeps its matches in a notebook that does not align them, so
         // each one is copied out before a field is read.
         for (const YR_MATCH* at = context->matches[string->idx].head; at != nullptr;) {
@@ -158,25 +253,54 @@ int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user)
             std::memcpy(&match, at, sizeof match);
             at = match.next;
             if (match.is_private) continue;
-            SignatureHit hit;
-            hit.offset = match.base + match.offset;
-            hit.type = type;
-            hit.size = match.match_length;
-            hit.confidence = 100;
-            hit.description = (tags.empty() ? std::string() : tags + "; ") + "string " + string->identifier;
-            sink->hits.push_back(std::move(hit));
+            if (!label) label = sink.matches->Label(type, lead + "string " + string->identifier);
+            sink.matches->Add(match.base + match.offset, match.match_length, *label);
+            any = true;
         }
     }
-    if (sink->hits.size() == before) {
-        SignatureHit hit;
-        hit.offset = sink->within.start;
-        hit.type = type;
-        hit.size = sink->within.Length();
-        hit.confidence = 100;
-        hit.description = (tags.empty() ? std::string() : tags + "; ") + "by its condition alone";
-        sink->hits.push_back(std::move(hit));
-    }
+    if (!any)
+        sink.matches->Add(sink.within.start, sink.within.Length(), sink.matches->Label(type, lead + "by its condition alone"));
+}
+
+void NoteTooManyMatches(YR_SCAN_CONTEXT* context, const YR_STRING* string, MatchSink& sink) {
+    if (sink.tooManyCount++ >= static_cast<std::int64_t>(TooManyNamed)) return;
+    const YR_RULE* const rule = &context->rules->rules_table[string->rule_idx];
+    sink.tooMany.push_back(std::string(string->identifier) + " of rule " + rule->identifier);
+}
+
+int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user) {
+    auto* const sink = static_cast<MatchSink*>(user);
+    if (sink->control->cancel.load(std::memory_order_relaxed)) return CALLBACK_ABORT;
+    if (message == CALLBACK_MSG_RULE_MATCHING) KeepRuleMatches(context, static_cast<const YR_RULE*>(data), *sink);
+    // libyara keeps no more matches of the string, and scans on.
+    if (message == CALLBACK_MSG_TOO_MANY_MATCHES) NoteTooManyMatches(context, static_cast<const YR_STRING*>(data), *sink);
     return CALLBACK_CONTINUE;
+}
+
+// Counts are never negative here.
+std::string Grouped(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string TooManyNote(const MatchSink& sink) {
+    std::string strings;
+    for (std::size_t i = 0; i < sink.tooMany.size(); ++i)
+        strings += (i == 0 ? "" : i + 1 == sink.tooMany.size() && sink.tooManyCount <= std::int64_t{TooManyNamed} ? " and " : ", ") +
+                   sink.tooMany[i];
+    const std::int64_t unnamed = sink.tooManyCount - static_cast<std::int64_t>(sink.tooMany.size());
+    if (unnamed > 0) strings += " and " + Grouped(unnamed) + (unnamed == 1 ? " more" : " more strings");
+    return std::string(sink.tooManyCount == 1 ? "string " : "strings ") + strings + " matched more than " +
+           Grouped(YR_MAX_STRING_MATCHES) + " times, all libyara keeps of a string; later matches are not known";
+}
+
+void AddNote(std::string& notes, const std::string& note) {
+    notes += (notes.empty() ? "" : "; ") + note;
 }
 
 }  // namespace
@@ -213,15 +337,20 @@ bool YaraRules::Compile(const std::vector<std::string>& paths) {
         return false;
     }
     const std::unique_ptr<YR_COMPILER, CompilerDeleter> compiler(made);
-    CompileMessages messages{&errors, &warnings};
-    yr_compiler_set_callback(compiler.get(), OnCompilerMessage, &messages);
+    CompileContext context{&errors, &warnings, {}, {}, {}, {}};
+    yr_compiler_set_callback(compiler.get(), OnCompilerMessage, &context);
+    yr_compiler_set_include_callback(compiler.get(), IncludeSource, KeepIncludeSource, &context);
     for (const std::string& path : paths) {
         // Only regular files: a FIFO named by mistake must not block the compile.
-        if (const std::string problem = InputProblem(path); !problem.empty()) {
+        std::string source;
+        if (const std::string problem = ReadRuleFile(path, source); !problem.empty()) {
             errors.push_back(QuotedName(path) + ": " + problem);
             return false;
         }
-        FILE* const file = std::fopen(path.c_str(), "rb");
+        if (source.empty()) continue;  // no rules; and a stream over no bytes cannot be made
+        context.lastLines[path] = LastLine(source);
+        // libyara names the file in its messages only when it reads a stream.
+        FILE* const file = ::fmemopen(source.data(), source.size(), "r");
         if (!file) {
             errors.push_back(QuotedName(path) + ": " + std::strerror(errno));
             return false;
@@ -242,7 +371,7 @@ bool YaraRules::Compile(const std::vector<std::string>& paths) {
 }
 
 YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, ByteRange range, int timeoutSeconds,
-                            const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+                            YaraMatches& matches, SearchControl& control) {
     YaraScanResult result;
     ReadOnlyFile file;
     if (!file.Open(path)) {
@@ -261,7 +390,7 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
         return result;
     }
     const std::unique_ptr<YR_SCANNER, ScannerDeleter> scanner(made);
-    MatchSink sink{within, &control, {}};
+    MatchSink sink{within, &control, &matches, {}};
     yr_scanner_set_callback(scanner.get(), OnScanMessage, &sink);
     yr_scanner_set_timeout(scanner.get(), std::max(timeoutSeconds, 0));
     YR_MEMORY_BLOCK_ITERATOR iterator{};
@@ -289,15 +418,26 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
         result.status = SearchStatus::NoMemory;
         return result;
     }
-    if (outcome != ERROR_SUCCESS && outcome != ERROR_TOO_MANY_MATCHES) {
-        result.note = "the YARA scan stopped early (libyara error " + std::to_string(outcome) + ")";
-    }
-    std::stable_sort(sink.hits.begin(), sink.hits.end(), [](const SignatureHit& a, const SignatureHit& b) {
-        if (a.offset != b.offset) return a.offset < b.offset;
-        return a.size.value_or(-1) > b.size.value_or(-1);
-    });
-    for (const SignatureHit& hit : sink.hits)
-        if (onHit) onHit(hit);
-    result.hits = static_cast<std::int64_t>(sink.hits.size());
+    if (sink.tooManyCount > 0) AddNote(result.note, TooManyNote(sink));
+    else if (outcome == ERROR_TOO_MANY_MATCHES)
+        AddNote(result.note, "a string matched more than " + Grouped(YR_MAX_STRING_MATCHES) +
+                                 " times, all libyara keeps of a string; later matches are not known");
+    if (outcome != ERROR_SUCCESS && outcome != ERROR_TOO_MANY_MATCHES)
+        AddNote(result.note, "the YARA scan stopped early (libyara error " + std::to_string(outcome) + ")");
+    matches.Finish();
+    result.hits = matches.Count();
+    result.notKept = matches.NotKept();
+    if (result.notKept > 0)
+        AddNote(result.note, "the YARA rules matched " + Grouped(result.hits + result.notKept) + " times; the first " +
+                                 Grouped(result.hits) + " are listed, " + Grouped(result.notKept) + " more are not");
+    return result;
+}
+
+YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, ByteRange range, int timeoutSeconds,
+                            const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+    YaraMatches matches(MaxYaraMatches);
+    const YaraScanResult result = ScanWithYara(path, rules, range, timeoutSeconds, matches, control);
+    if (onHit)
+        for (std::int64_t i = 0; i < matches.Count(); ++i) onHit(matches.Hit(i));
     return result;
 }
