@@ -18,11 +18,13 @@ bool NameList::Fill() {
         }
         begin = 0;
         end = static_cast<std::size_t>(n);
+        bytesRead += n;
         return true;
     }
 }
 
 std::optional<NameList::Entry> NameList::Next() {
+    std::size_t passed = 0;  // since the last name given
     for (;;) {
         Entry entry;
         bool tooLong = false;
@@ -37,7 +39,14 @@ std::optional<NameList::Entry> NameList::Next() {
             if (!tooLong && entry.name.size() + piece <= MaxEntryBytes) entry.name.append(from, piece);
             else tooLong = true;
             begin += piece;
+            passed += piece;
+            if (passed > MaxPassedBytes) {
+                ended = true;
+                readError = "no name ends in " + std::to_string(MaxPassedBytes >> 20) + " MiB of the list";
+                return std::nullopt;
+            }
             if (begin < end) {
+                ++passed;
                 ++begin;  // the separator
                 break;
             }

@@ -1,5 +1,6 @@
 // The entries of a --files-from list read from a descriptor: separators, empty entries,
-// names holding NUL, entries past the cap, and a list whose read fails.
+// names holding NUL, entries past the cap, a list whose read fails, and one that never gives
+// a name (/dev/zero), given up after a bounded read.
 
 #include "cli/cli_name_list.h"
 
@@ -60,6 +61,22 @@ TEST(NameList, AReadThatFailsEndsTheListAndSaysWhy) {
     EXPECT_FALSE(list.Next());
     EXPECT_EQ(list.ReadError(), "Is a directory");
     ::close(folder);
+}
+
+// /dev/zero has no line end ever, and with --null only empty entries: either way the list
+// ends with an error once MaxPassedBytes are read without a name, never read for ever.
+TEST(NameList, AListThatNeverGivesANameIsGivenUpAfterABoundedRead) {
+    for (const char separator : {'\n', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(zero, 0);
+        NameList list(zero, separator);
+        EXPECT_FALSE(list.Next());
+        EXPECT_EQ(list.ReadError(), "no name ends in 16 MiB of the list");
+        EXPECT_LE(list.BytesRead(), static_cast<std::int64_t>(NameList::MaxPassedBytes + (std::size_t{64} << 10)));
+        EXPECT_FALSE(list.Next());
+        ::close(zero);
+    }
 }
 
 }  // namespace
