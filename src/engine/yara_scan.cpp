@@ -427,10 +427,13 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
     matches.Finish();
     result.hits = matches.Count();
     result.notKept = matches.NotKept();
-    if (result.notKept > 0)
-        AddNote(result.note, "the YARA rules matched " + Grouped(result.hits + result.notKept) + " times; the first " +
-                                 Grouped(result.hits) + " are listed, " + Grouped(result.notKept) + " more are not");
     return result;
+}
+
+std::string NotKeptNote(const YaraScanResult& result) {
+    if (result.notKept <= 0) return {};
+    return "the YARA rules matched " + Grouped(result.hits + result.notKept) + " times; the first " + Grouped(result.hits) +
+           " are listed, " + Grouped(result.notKept) + " more are not";
 }
 
 YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, ByteRange range, int timeoutSeconds,

@@ -56,12 +56,16 @@ constexpr std::int64_t MaxYaraMatches = 1'000'000;
 struct YaraScanResult {
     SearchStatus status = SearchStatus::Ok;
     std::int64_t hits = 0;     // matches kept (and told)
-    std::int64_t notKept = 0;  // matches past MaxYaraMatches, counted only
-    // Set when the matches told are not the whole answer: the rules ran past the time allowed,
-    // a string matched more often than libyara keeps, the list was cut at its cap, or libyara
-    // stopped early. Each of these makes the scan of the file incomplete.
+    std::int64_t notKept = 0;  // matches past MaxYaraMatches, counted only: see NotKeptNote
+    // Set when the matches are not known in full: the rules ran past the time allowed, a
+    // string matched more often than libyara keeps, or libyara stopped early. Each of these,
+    // like matches not kept, makes the scan of the file incomplete.
     std::string note;
 };
+
+// "the YARA rules matched N times; the first M are listed, K more are not" when matches were
+// not kept; empty when all were.
+[[nodiscard]] std::string NotKeptNote(const YaraScanResult& result);
 
 // Runs `rules` over `range` of the file (clamped; an empty range means the whole file; offsets
 // stay the file's, and `filesize` in a rule is the whole file's). Each matching string of each

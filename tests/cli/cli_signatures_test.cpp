@@ -174,7 +174,7 @@ TEST(YaraOption, ARuleFileThatDoesNotCompileIsNamedWithItsLineAndNothingIsScanne
     EXPECT_NE(missing.err.find("none.yar"), std::string::npos) << missing.err;
 }
 
-TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteAndTheSignaturesStillCome) {
+TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteStatusTwoAndTheSignaturesStillCome) {
     const Image image;
     if (!image.Ok()) GTEST_SKIP() << "needs gzip";
     FixtureDir dir;
@@ -183,9 +183,35 @@ TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteAndTheSignaturesStillCome) {
                                           "rule endless { condition: for all i in (0..filesize) : "
                                           "( for all j in (0..filesize) : ( uint8(i) + uint8(j) >= 0 ) ) }");
     const CliRun run = RunCli({"--signatures", "--yara", endless, "--yara-timeout", "1", path});
-    EXPECT_EQ(run.status, ExitSuccess) << run.err;
+    // The rules' matches are not known: status 2, never success or "no hit".
+    EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("longer than 1 s"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\n1000,gzip,"), std::string::npos) << run.out;
+}
+
+// A string that matches at every byte of a little over 1 MiB: libyara keeps a million of
+// its matches and the list says so in every format, with status 2 where it said success.
+TEST(YaraOption, AStringPastLibyarasLimitIsNotedWithStatusTwoInEveryFormat) {
+    FixtureDir dir;
+    const std::string path = dir.Write(QStringLiteral("zeros"), QByteArray((1 << 20) + 1, '\0'));
+    const std::string rules = dir.Write(QStringLiteral("zero.yar"), "rule Zero { strings: $z = { 00 } condition: $z }");
+    const std::string note = "quarvel: " + path + ": string $z of rule Zero matched more than 1,000,000 times, all libyara "
+                             "keeps of a string; later matches are not known\n";
+    const struct {
+        const char* format;
+        const char* last;  // the end of the output
+    } cases[] = {{"csv", "\n999999,yara:Zero,1,100,string $z\n"},
+                 {"json", "\"offset\": 999999, \"type\": \"yara:Zero\", \"size\": 1, \"confidence\": 100, \"description\": \"string $z\"}\n]\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const CliRun run = RunCli({"--yara", rules, "--format", c.format, path});
+        EXPECT_EQ(run.status, 2);
+        // After libyara's warning that such a string slows the scan.
+        ASSERT_GE(run.err.size(), note.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - note.size()), note) << run.err;
+        ASSERT_GT(run.out.size(), std::string(c.last).size());
+        EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.last).size()), c.last);
+    }
 }
 
 std::vector<std::string> FolderNames(const QString& folder) {
@@ -225,6 +251,28 @@ TEST(CarveSignaturesOption, EachHitOfKnownSizeWholeAndNeverOverAFile) {
     EXPECT_EQ(FolderNames(out.Folder()).size(), 3u);  // and no temporary file is left
 }
 
+// Hits that would get one name are all carved: two strings of one rule at one offset, and two
+// rules whose names agree in the 59 characters the name keeps of them.
+TEST(CarveSignaturesOption, HitsThatWouldShareANameGetASuffix) {
+    FixtureDir dir;
+    const std::string path = dir.Write(QStringLiteral("data"), QByteArray(3000, 'x') + "secret" + QByteArray(100, 'x'));
+    const std::string common(59, 'R');
+    const std::string rules = dir.Write(QStringLiteral("names.yar"),
+                                        QByteArray::fromStdString("rule Key { strings: $a = \"secret\" $b = \"sec\" condition: any of them }\n"
+                                                                  "rule " + common + "A { strings: $s = \"ecr\" condition: $s }\n"
+                                                                  "rule " + common + "B { strings: $s = \"ecr\" condition: $s }\n"));
+    FixtureDir out;
+    const CliRun run = RunCli({"--carve-signatures", out.Folder().toStdString(), "--yara", rules, path});
+    EXPECT_EQ(run.status, ExitSuccess) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string shared = "00000BB9.yara_" + common;
+    EXPECT_EQ(FolderNames(out.Folder()),
+              (std::vector<std::string>{"00000BB8.yara_Key", "00000BB8.yara_Key.1", shared, shared + ".1"}));
+    QFile second(QDir(out.Folder()).filePath(QStringLiteral("00000BB8.yara_Key.1")));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("sec"));
+}
+
 TEST(CarveSignaturesOption, RefusesAFolderThatIsNotThereOrNotAFolder) {
     FixtureDir dir;
     const std::string path = dir.Write(QStringLiteral("data"), Png());
@@ -252,6 +300,8 @@ TEST(SignaturesOption, OptionsThatDoNotGoTogether) {
         {{"--carve-signatures", "d", "f", "g"}, "--carve-signatures takes exactly one FILE"},
         {{"--carve-signatures", "d", "-r", "f"}, "--carve-signatures takes exactly one FILE"},
         {{"--carve-signatures", "d", "-"}, "need a file, not standard input"},
+        {{"--signatures", "--carve-nested", "f"}, "--carve-nested only applies to --carve-signatures"},
+        {{"--counts", "--carve-nested", "f"}, "--carve-nested only applies to --carve-signatures"},
         {{"--signatures"}, "no FILE given"},
         {{"--yara", "", "f"}, "--yara needs a rule file name"},
     };

@@ -288,8 +288,7 @@ TEST(ScanWithYaraSlow, MatchesPastTheCapAreCountedNotKept) {
     EXPECT_EQ(result.note.rfind("strings $s", 0), 0u) << result.note;
     EXPECT_NE(result.note.find(" of rule many and 5 more strings matched more than 1,000,000 times"), std::string::npos)
         << result.note;
-    EXPECT_NE(result.note.find("the YARA rules matched 8,000,000 times; the first 1,000,000 are listed, 7,000,000 more are not"),
-              std::string::npos) << result.note;
+    EXPECT_EQ(NotKeptNote(result), "the YARA rules matched 8,000,000 times; the first 1,000,000 are listed, 7,000,000 more are not");
 }
 
 // A marker a few bytes before the end of a sparse file of over 4 GiB, past every 32-bit offset: found
