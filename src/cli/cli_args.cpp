@@ -69,6 +69,16 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// A pattern as a message quotes it: its start and "..." when it is long, so a refused pattern
+// of kilobytes does not come back as one line of kilobytes.
+std::string PatternStart(std::string_view text) {
+    constexpr std::size_t Shown = 64;
+    if (text.size() <= Shown + 3) return std::string(text);
+    std::size_t cut = Shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 // Positive decimal that fits an int; nothing else.
 std::optional<int> ParseSmall(std::string_view text) {
     int value = 0;
@@ -401,7 +411,8 @@ private:
         const PatternParse parsed = o.findKind == FindKind::Hex    ? ParseHexPattern(o.findText)
                                     : o.findKind == FindKind::Text ? TextPattern(o.findText, !o.ignoreCase)
                                                                    : Utf16Pattern(o.findText, !o.ignoreCase);
-        if (!parsed.Ok()) return Fail(findOption + ": " + Quoted(o.findText) + ": " + PatternProblemText(parsed.problem));
+        if (!parsed.Ok())
+            return Fail(findOption + ": " + Quoted(PatternStart(o.findText)) + ": " + PatternProblemText(parsed.problem));
         o.pattern = parsed.pattern;
     }
 
