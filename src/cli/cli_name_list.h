@@ -27,7 +27,8 @@ public:
     NameList(int fd, char separator) : fd(fd), separator(separator) {}
 
     // The next entry that is not empty; nothing at the list's end, when a read failed, or
-    // when MaxPassedBytes passed without a name.
+    // when MaxPassedBytes passed without a name (an entry too long to keep that was being
+    // passed over is given first, as such).
     [[nodiscard]] std::optional<Entry> Next();
     // Why a read of the list failed (the system's words, or that no name came in
     // MaxPassedBytes); empty when none did.
@@ -37,6 +38,8 @@ public:
 private:
     // Refills the buffer; false at the end or on a failed read.
     bool Fill();
+    // `entry` cut to its first bytes, with the problem of an entry too long.
+    [[nodiscard]] static Entry Overlong(Entry entry);
 
     int fd;
     char separator;
@@ -44,6 +47,7 @@ private:
     std::size_t begin = 0;
     std::size_t end = 0;
     bool ended = false;
+    bool givenUp = false;  // MaxPassedBytes read without a name: nothing more is read
     std::string readError;
     std::int64_t bytesRead = 0;
 };

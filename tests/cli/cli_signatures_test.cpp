@@ -251,6 +251,46 @@ TEST(CarveSignaturesOption, EachHitOfKnownSizeWholeAndNeverOverAFile) {
     EXPECT_EQ(FolderNames(out.Folder()).size(), 3u);  // and no temporary file is left
 }
 
+// A tar made by the tar tool, holding a gzip stream and a PNG: the tar is carved, its members
+// are in its copy; --carve-nested carves them too.
+TEST(CarveSignaturesOption, OutermostHitsAloneUnlessNestedAreAskedFor) {
+    FixtureDir members;
+    const QByteArray gzip = Gzipped(Text(3000));
+    const QByteArray png = Png();
+    if (gzip.isEmpty()) GTEST_SKIP() << "needs gzip";
+    members.Write(QStringLiteral("a.gz"), gzip);
+    members.Write(QStringLiteral("b.png"), png);
+    FixtureDir dir;
+    const QString archive = dir.Folder() + QStringLiteral("/members.tar");
+    QProcess tar;
+    tar.setWorkingDirectory(members.Folder());
+    tar.start(QStringLiteral("tar"), {QStringLiteral("--format=ustar"), QStringLiteral("-cf"), archive,
+                                      QStringLiteral("a.gz"), QStringLiteral("b.png")});
+    if (!tar.waitForFinished() || tar.exitCode() != 0) GTEST_SKIP() << "needs tar";
+    const std::string path = QFile::encodeName(archive).toStdString();
+    const struct {
+        bool nested;
+        std::vector<std::string> names;
+    } cases[] = {{false, {"00000000.tar"}}, {true, {"00000000.tar", "00000200.gzip", "00000"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nested);
+        FixtureDir out;
+        std::vector<std::string> args{"--carve-signatures", out.Folder().toStdString()};
+        if (c.nested) args.emplace_back("--carve-nested");
+        args.push_back(path);
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        const std::vector<std::string> names = FolderNames(out.Folder());
+        ASSERT_EQ(names.size(), c.names.size()) << run.out;
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i].rfind(c.names[i], 0), 0u) << names[i];
+        if (!c.nested) continue;
+        EXPECT_TRUE(names[2].size() > 4 && names[2].substr(names[2].size() - 4) == ".png") << names[2];
+        QFile carved(QDir(out.Folder()).filePath(QString::fromStdString(names[1])));
+        ASSERT_TRUE(carved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(carved.readAll(), gzip);
+    }
+}
+
 // Hits that would get one name are all carved: two strings of one rule at one offset, and two
 // rules whose names agree in the 59 characters the name keeps of them.
 TEST(CarveSignaturesOption, HitsThatWouldShareANameGetASuffix) {
