@@ -65,6 +65,12 @@ int LastLine(std::string_view text) {
     return static_cast<int>(std::max<std::ptrdiff_t>(1, breaks + (openLine ? 1 : 0)));
 }
 
+// Rule files are text an analyst writes; a larger file named by mistake (a disk image) is
+// refused rather than read into memory.
+constexpr std::size_t MaxRuleFileBytes = std::size_t{64} << 20;
+
+std::string TooLarge() { return "is larger than " + std::to_string(MaxRuleFileBytes >> 20) + " MiB: not a rule file"; }
+
 // Why `path` is not taken as a rule file (a file it includes as well), or empty; `source`
 // then holds its text. Opened without waiting, so a FIFO put in its place after a check
 // cannot block the compile.
@@ -76,6 +82,7 @@ std::string ReadRuleFile(const std::string& path, std::string& source) {
     std::string problem;
     if (::fstat(fd, &info) != 0) problem = std::strerror(errno);
     else if (!S_ISREG(info.st_mode)) problem = "is not a regular file";
+    else if (static_cast<std::uint64_t>(info.st_size) > MaxRuleFileBytes) problem = TooLarge();
     source.clear();
     char piece[1 << 16];
     while (problem.empty()) {
@@ -83,6 +90,10 @@ std::string ReadRuleFile(const std::string& path, std::string& source) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) problem = std::strerror(errno);
         if (got <= 0) break;
+        if (source.size() + static_cast<std::size_t>(got) > MaxRuleFileBytes) {
+            problem = TooLarge();  // it grew since
+            break;
+        }
         source.append(piece, static_cast<std::size_t>(got));
     }
     ::close(fd);

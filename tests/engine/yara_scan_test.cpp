@@ -137,6 +137,7 @@ TEST(YaraRules, AFileThatDoesNotCompileIsNamedWithTheLine) {
     const std::string twice = dir.Write(QStringLiteral("twice.yar"), "rule fine { condition: false }\n");
     const std::string gone = dir.PathOf(QStringLiteral("gone.yar"));
     const std::string fifo = odd.Fifo();
+    const std::string huge = odd.Sparse("huge.yar", (std::int64_t{64} << 20) + 1);
     const struct {
         std::vector<std::string> paths;
         std::string start;  // of the first error
@@ -146,6 +147,7 @@ TEST(YaraRules, AFileThatDoesNotCompileIsNamedWithTheLine) {
         {{good, twice}, twice + ":1: "},
         {{gone, good}, gone + ": "},
         {{fifo}, fifo + ": "},
+        {{huge}, huge + ": is larger than 64 MiB"},
         // libyara gives an error at the end of the file no line: it is the last line.
         {{dir.Write(QStringLiteral("open.yar"), "rule open {\n  condition:\n    true\n")}, dir.PathOf(QStringLiteral("open.yar")) + ":3: "},
         {{dir.Write(QStringLiteral("open2.yar"), "rule a { condition: true }\n\nrule b {")}, dir.PathOf(QStringLiteral("open2.yar")) + ":3: "},
