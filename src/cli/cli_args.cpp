@@ -46,7 +46,7 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"-i", Takes::Nothing},          {"--hexdump", Takes::Nothing},
     {"--carve", Takes::TwoValues},   {"--signatures", Takes::Nothing},
     {"--yara", Takes::Value},        {"--yara-timeout", Takes::Value},
-    {"--carve-signatures", Takes::Value},
+    {"--carve-signatures", Takes::Value}, {"--carve-nested", Takes::Nothing},
     {"--export-map", Takes::Value},  {"--layout", Takes::Value},
     {"--digram", Takes::Nothing},    {"--export-digram", Takes::Value},
     {"--scale", Takes::Value},
@@ -67,6 +67,16 @@ std::string Quoted(std::string_view text) {
     quoted.append(text);
     quoted += '\'';
     return quoted;
+}
+
+// A pattern as a message quotes it: its start and "..." when it is long, so a refused pattern
+// of kilobytes does not come back as one line of kilobytes.
+std::string PatternStart(std::string_view text) {
+    constexpr std::size_t Shown = 64;
+    if (text.size() <= Shown + 3) return std::string(text);
+    std::size_t cut = Shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return std::string(text.substr(0, cut)) + "...";
 }
 
 // Positive decimal that fits an int; nothing else.
@@ -205,6 +215,7 @@ private:
         else if (name == "--null" || name == "-0") o.nulSeparated = true, seenNul = name;
         else if (name == "--entropy") o.entropy = true;
         else if (name == "--edges") o.edges = true;
+        else if (name == "--carve-nested") o.carveNested = true;
         else if (name == "--progress") o.progress = Progress::On;
         else if (name == "--no-progress") o.progress = Progress::Off;
         else if (name == "--ignore-case" || name == "-i") o.ignoreCase = true, seenIgnoreCase = name;
@@ -325,6 +336,7 @@ private:
         const bool carve = o.carveRange.has_value();
         if (o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty()) return CheckSignatureTask();
         if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
+        if (o.carveNested) return Fail("--carve-nested only applies to --carve-signatures");
         if (o.digram || !o.digramPath.empty()) return CheckDigram(find || o.hexdump || carve);
         if (seenScale) return Fail("--scale only applies to --export-digram");
         if (CheckMap(map)) return;
@@ -399,7 +411,8 @@ private:
         const PatternParse parsed = o.findKind == FindKind::Hex    ? ParseHexPattern(o.findText)
                                     : o.findKind == FindKind::Text ? TextPattern(o.findText, !o.ignoreCase)
                                                                    : Utf16Pattern(o.findText, !o.ignoreCase);
-        if (!parsed.Ok()) return Fail(findOption + ": " + Quoted(o.findText) + ": " + PatternProblemText(parsed.problem));
+        if (!parsed.Ok())
+            return Fail(findOption + ": " + Quoted(PatternStart(o.findText)) + ": " + PatternProblemText(parsed.problem));
         o.pattern = parsed.pattern;
     }
 
@@ -413,6 +426,7 @@ private:
         if (other) return Fail("--signatures, --yara and --carve-signatures run alone");
         if (o.yaraFiles.empty() && !o.carveSignaturesDir.empty()) o.signatures = true;
         if (seenYaraTimeout && o.yaraFiles.empty()) return Fail("--yara-timeout only applies to --yara");
+        if (o.carveNested && o.carveSignaturesDir.empty()) return Fail("--carve-nested only applies to --carve-signatures");
         if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
         if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
         if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");

@@ -75,6 +75,7 @@ struct CliOptions {
     std::vector<std::string> yaraFiles;  // --yara: rule files whose matches are listed too
     int yaraTimeout = DefaultYaraTimeout; // seconds a file's YARA scan may take; 0: no limit
     std::string carveSignaturesDir;      // --carve-signatures: each hit of known size copied here
+    bool carveNested = false;            // --carve-nested: hits inside a hit carved are copied too
     bool digram = false;                 // the count of every byte pair that occurs
     std::string digramPath;              // the byte-pairs grid as a picture; empty: none
     PairView digramView;                 // its scale; its exclusions are `excluded`

@@ -18,11 +18,21 @@ bool NameList::Fill() {
         }
         begin = 0;
         end = static_cast<std::size_t>(n);
+        bytesRead += n;
         return true;
     }
 }
 
+NameList::Entry NameList::Overlong(Entry entry) {
+    entry.name.resize(std::min<std::size_t>(entry.name.size(), 64));
+    entry.cut = true;
+    entry.problem = "list entry longer than " + std::to_string(MaxEntryBytes) + " bytes";
+    return entry;
+}
+
 std::optional<NameList::Entry> NameList::Next() {
+    if (givenUp) return std::nullopt;
+    std::size_t passed = 0;  // since the last name given
     for (;;) {
         Entry entry;
         bool tooLong = false;
@@ -37,19 +47,23 @@ std::optional<NameList::Entry> NameList::Next() {
             if (!tooLong && entry.name.size() + piece <= MaxEntryBytes) entry.name.append(from, piece);
             else tooLong = true;
             begin += piece;
+            passed += piece;
+            if (passed > MaxPassedBytes) {
+                givenUp = true;
+                readError = "no name ends in " + std::to_string(MaxPassedBytes >> 20) + " MiB of the list";
+                // The entry too long to keep is named as such, as any other; the list ends after it.
+                if (tooLong) return Overlong(std::move(entry));
+                return std::nullopt;
+            }
             if (begin < end) {
+                ++passed;
                 ++begin;  // the separator
                 break;
             }
         }
         // A read that failed part of the way leaves no name to trust.
         if (!any || !readError.empty()) return std::nullopt;
-        if (tooLong) {
-            entry.name.resize(std::min<std::size_t>(entry.name.size(), 64));
-            entry.cut = true;
-            entry.problem = "list entry longer than " + std::to_string(MaxEntryBytes) + " bytes";
-            return entry;
-        }
+        if (tooLong) return Overlong(std::move(entry));
         if (entry.name.empty()) {
             if (ended) return std::nullopt;
             continue;

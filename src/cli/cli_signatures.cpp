@@ -1,22 +1,20 @@
 #include "cli/cli_signatures.h"
 
 #include "cli/cli_batch.h"
+#include "cli/cli_carve.h"
 #include "cli/cli_find.h"
 #include "cli/cli_range.h"
 #include "core/file_access.h"
-#include "core/output_file.h"
 #include "core/report.h"
 #include "core/std_streams.h"
 #include "engine/signature_scan.h"
 #include "engine/yara_scan.h"
-#include "signatures/signature_names.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <ostream>
-#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,7 +22,6 @@
 namespace {
 
 constexpr std::size_t RowBatchBytes = 64 << 10;
-constexpr std::int64_t CarvePieceBytes = std::int64_t{1} << 20;
 
 std::string SignatureHeader(OutputFormat format, bool withFile) {
     if (format == OutputFormat::Tsv)
@@ -105,48 +102,6 @@ private:
     std::int64_t rows = 0;
 };
 
-// Copies each hit of known size to the folder as "OFFSET.TYPE", whole or not at all; a name
-// that exists is left as it is, and the hit is named on standard error.
-class Carver {
-public:
-    Carver(const std::string& folder, const std::string& path, JobOutput& output) : folder(folder), output(output) {
-        if (file.Open(path)) size = file.Size();
-    }
-
-    void Hit(const SignatureHit& hit) {
-        const ByteRange extent = CarveExtent(hit, size);
-        if (extent.Empty()) return;
-        const std::string name = CarveFileName(hit.offset, hit.type);
-        if (const std::string problem = Carve(folder + '/' + name, extent); !problem.empty())
-            output.Fail(name + ": " + problem);
-    }
-
-private:
-    std::string Carve(const std::string& target, ByteRange extent) {
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0) return "exists already; not replaced";
-        PendingFile piece(target);
-        if (std::string problem = piece.Open(); !problem.empty()) return problem;
-        if (buffer.empty()) buffer.resize(static_cast<std::size_t>(CarvePieceBytes));
-        for (std::int64_t at = extent.start; at < extent.end;) {
-            const std::int64_t want = std::min(CarvePieceBytes, extent.end - at);
-            if (file.ReadAt(at, buffer.data(), want) != want) return "the file could not be read to the hit's end";
-            if (std::string problem = piece.Append(std::span<const char>(buffer.data(), static_cast<std::size_t>(want)));
-                !problem.empty())
-                return problem;
-            at += want;
-        }
-        if (std::string problem = piece.Write({}); !problem.empty()) return problem;
-        return piece.CommitNew();
-    }
-
-    const std::string& folder;
-    JobOutput& output;
-    ReadOnlyFile file;
-    std::int64_t size = 0;
-    std::vector<char> buffer;
-};
-
 struct Scan {
     const CliOptions& options;
     const YaraRules& rules;
@@ -166,31 +121,34 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
         range = cut.range;
     }
     // The rules' matches are known only once their scan has ended (libyara holds them till
-    // then), so they are had first and merged into the built-in hits as those stream out.
-    std::vector<SignatureHit> ruleHits;
+    // then), so they are had first, kept compactly, and merged into the built-in hits as those
+    // stream out.
+    YaraMatches ruleHits(MaxYaraMatches);
     if (!scan.rules.Empty()) {
         SearchControl control;
-        const YaraScanResult ran = ScanWithYara(path, scan.rules, range, options.yaraTimeout,
-                                                [&](const SignatureHit& hit) { ruleHits.push_back(hit); }, control);
+        const YaraScanResult ran = ScanWithYara(path, scan.rules, range, options.yaraTimeout, ruleHits, control);
         output.AddBytes(control.bytesDone.load());
-        if (!ran.note.empty()) output.Note(ran.note);
         if (ran.status != SearchStatus::Ok) return output.Fail(ScanProblem(path, ran.status));
+        // Rules stopped, or matches not kept: the list is not the whole answer, so never "no hit".
+        if (!ran.note.empty()) output.Fail(ran.note);
+        if (const std::string cut = NotKeptNote(ran); !cut.empty()) output.Fail(cut);
     }
     RowWriter writer(options, scan.withFile, path, output);
-    std::optional<Carver> carver;
-    if (!options.carveSignaturesDir.empty()) carver.emplace(options.carveSignaturesDir, path, output);
-    std::size_t nextRule = 0;
-    const auto writeRow = [&](const SignatureHit& hit, std::optional<std::int64_t> inside) {
+    std::optional<SignatureCarver> carver;
+    if (!options.carveSignaturesDir.empty())
+        carver.emplace(options.carveSignaturesDir, path, options.carveNested, output,
+                       SignatureCarver::Budget(range.Empty() ? FileSizeOf(path) : range.Length()));
+    std::int64_t nextRule = 0;
+    const auto writeRow = [&](const SignatureHit& hit, std::optional<std::int64_t> inside, bool found) {
         writer.Hit(hit, inside);
-        if (carver) carver->Hit(hit);
+        if (carver) carver->Hit(hit, found);
     };
     const auto rulesBefore = [&](const SignatureHit* hit) {
-        for (; nextRule < ruleHits.size(); ++nextRule) {
-            const SignatureHit& rule = ruleHits[nextRule];
-            if (hit && (rule.offset > hit->offset ||
-                        (rule.offset == hit->offset && rule.size.value_or(-1) <= hit->size.value_or(-1))))
+        for (; nextRule < ruleHits.Count(); ++nextRule) {
+            if (hit && (ruleHits.Offset(nextRule) > hit->offset ||
+                        (ruleHits.Offset(nextRule) == hit->offset && ruleHits.Length(nextRule) <= hit->size.value_or(-1))))
                 break;
-            writeRow(rule, std::nullopt);
+            writeRow(ruleHits.Hit(nextRule), std::nullopt, false);
         }
     };
     SearchStatus status = SearchStatus::Ok;
@@ -205,7 +163,7 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
         const auto onHit = [&](const SignatureHit& hit) {
             rulesBefore(&hit);
             // The scan names the parent's offset itself: no list of every hit is kept here.
-            writeRow(hit, hit.parentOffset);
+            writeRow(hit, hit.parentOffset, true);
         };
         status = (copy.IsOpen() ? ScanSignatures(copy, range, onHit, control)
                                 : ScanSignatures(path, range, onHit, control)).status;
@@ -213,6 +171,7 @@ void ScanJob(const Scan& scan, const std::string& path, JobOutput& output) {
     }
     if (status == SearchStatus::Ok) rulesBefore(nullptr);
     writer.Flush();
+    if (carver) carver->Finish();
     if (writer.Rows() > 0) scan.anyHit = true;
     if (status != SearchStatus::Ok) output.Fail(ScanProblem(path, status));
 }

@@ -23,12 +23,17 @@ PatternParse Refused(PatternProblem problem) {
     return parse;
 }
 
-PatternParse Accepted(std::vector<std::uint8_t> bytes, std::vector<bool> wild, bool foldCase) {
+PatternParse Accepted(std::vector<std::uint8_t> bytes, std::vector<bool> wild, std::vector<bool> fold) {
     if (bytes.empty()) return Refused(PatternProblem::Empty);
     if (bytes.size() > MaxPatternBytes) return Refused(PatternProblem::TooLong);
     PatternParse parse;
-    parse.pattern = BytePattern(std::move(bytes), std::move(wild), foldCase);
+    parse.pattern = BytePattern(std::move(bytes), std::move(wild), std::move(fold));
     return parse;
+}
+
+PatternParse Accepted(std::vector<std::uint8_t> bytes, std::vector<bool> wild, bool foldCase) {
+    std::vector<bool> fold(bytes.size(), foldCase);
+    return Accepted(std::move(bytes), std::move(wild), std::move(fold));
 }
 
 // The code points of `utf8`; nothing when it is not valid UTF-8 (overlong forms,
@@ -67,15 +72,23 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view utf8) {
 
 }  // namespace
 
-BytePattern::BytePattern(std::vector<std::uint8_t> bytes_, std::vector<bool> wild_, bool foldCase_)
-    : bytes(std::move(bytes_)), wild(std::move(wild_)), foldCase(foldCase_) {
+BytePattern::BytePattern(std::vector<std::uint8_t> bytes_, std::vector<bool> wild_, bool foldCase_) {
+    const std::size_t size = bytes_.size();
+    *this = BytePattern(std::move(bytes_), std::move(wild_), std::vector<bool>(size, foldCase_));
+}
+
+BytePattern::BytePattern(std::vector<std::uint8_t> bytes_, std::vector<bool> wild_, std::vector<bool> fold_)
+    : bytes(std::move(bytes_)), wild(std::move(wild_)), fold(std::move(fold_)) {
     wild.resize(bytes.size(), false);
-    if (foldCase)
-        for (std::uint8_t& b : bytes) b = Lower(b);
+    fold.resize(bytes.size(), false);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        fold[i] = fold[i] && !wild[i] && IsLetter(bytes[i]);
+        if (fold[i]) bytes[i] = Lower(bytes[i]);
+    }
     // The longest exact run: a byte that is wild, or a letter that folds, ends a run.
     std::size_t runStart = 0;
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        const bool exact = i < bytes.size() && !wild[i] && !(foldCase && IsLetter(bytes[i]));
+        const bool exact = i < bytes.size() && !wild[i] && !fold[i];
         if (exact) continue;
         if (i - runStart > anchorLength) {
             anchorStart = runStart;
@@ -85,12 +98,12 @@ BytePattern::BytePattern(std::vector<std::uint8_t> bytes_, std::vector<bool> wil
     }
 }
 
-bool BytePattern::Folds(std::size_t i) const { return foldCase && !wild[i] && IsLetter(bytes[i]); }
+bool BytePattern::Folds(std::size_t i) const { return fold[i]; }
 
 bool BytePattern::MatchesAt(const std::uint8_t* data) const {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (wild[i]) continue;
-        const std::uint8_t b = foldCase ? Lower(data[i]) : data[i];
+        const std::uint8_t b = fold[i] ? Lower(data[i]) : data[i];
         if (b != bytes[i]) return false;
     }
     return true;
@@ -151,9 +164,12 @@ PatternParse Utf16Pattern(std::string_view utf8, bool matchCase) {
             unit(0xDC00 + (v & 0x3FF));
         }
     }
+    // Only an ASCII letter's unit folds, and only its low byte: the bytes of other characters
+    // never do ('\u0141' is 41 01, '\u0161' 61 01: folding the 41 would make one find the other).
+    std::vector<bool> fold(bytes.size(), false);
+    for (std::size_t i = 0; !matchCase && i + 1 < bytes.size(); i += 2) fold[i] = bytes[i + 1] == 0 && IsLetter(bytes[i]);
     std::vector<bool> wild(bytes.size(), false);
-    // Folding applies to each byte; the high byte of an ASCII letter's unit is 0, no letter.
-    return Accepted(std::move(bytes), std::move(wild), !matchCase);
+    return Accepted(std::move(bytes), std::move(wild), std::move(fold));
 }
 
 std::string PatternProblemText(PatternProblem problem) {

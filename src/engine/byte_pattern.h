@@ -19,6 +19,9 @@ public:
     BytePattern() = default;
     // `wild[i]` true: any byte matches at i. `foldCase`: ASCII letters match either case.
     BytePattern(std::vector<std::uint8_t> bytes, std::vector<bool> wild, bool foldCase);
+    // The same with the bytes that may fold chosen one by one: `fold[i]` true and byte i an
+    // ASCII letter. A UTF-16 pattern folds only the low byte of an ASCII letter's unit.
+    BytePattern(std::vector<std::uint8_t> bytes, std::vector<bool> wild, std::vector<bool> fold);
 
     [[nodiscard]] std::size_t Size() const { return bytes.size(); }
     [[nodiscard]] bool Empty() const { return bytes.empty(); }
@@ -36,7 +39,7 @@ public:
 private:
     std::vector<std::uint8_t> bytes;
     std::vector<bool> wild;
-    bool foldCase = false;
+    std::vector<bool> fold;  // per byte: a letter that matches in either case
     std::size_t anchorStart = 0;
     std::size_t anchorLength = 0;
 };

@@ -1,15 +1,13 @@
 #include "engine/yara_scan.h"
 
 #include "core/file_access.h"
-#include "core/std_streams.h"
 
 #include <yara.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -20,46 +18,10 @@ constexpr std::int64_t ChunkBytes = std::int64_t{1} << 20;
 // libyara keeps one match of a string per offset, so a match in the overlap is told once.
 constexpr std::int64_t OverlapBytes = std::int64_t{64} << 10;
 
-// libyara's global tables, set up once on first use (a function-local static is made once
-// even when two threads ask together) and torn down at exit.
-class Library {
-public:
-    Library() : ready(yr_initialize() == ERROR_SUCCESS) {}
-    ~Library() {
-        if (ready) yr_finalize();
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    bool ready;
-};
-
-bool LibraryReady() {
-    static const Library library;
-    return library.ready;
-}
-
-std::string Located(const char* file, int line, const char* message) {
-    std::string text = QuotedName(file ? file : "");
-    if (line > 0) text.append(":").append(std::to_string(line));
-    return text.append(": ").append(message);
-}
-
-struct CompileMessages {
-    std::vector<std::string>* errors;
-    std::vector<std::string>* warnings;
-};
-
-void OnCompilerMessage(int level, const char* file, int line, const YR_RULE*, const char* message, void* user) {
-    auto* const messages = static_cast<CompileMessages*>(user);
-    (level == YARA_ERROR_LEVEL_WARNING ? messages->warnings : messages->errors)->push_back(Located(file, line, message));
-}
-
-struct CompilerDeleter {
-    void operator()(YR_COMPILER* compiler) const { yr_compiler_destroy(compiler); }
-};
 struct ScannerDeleter {
     void operator()(YR_SCANNER* scanner) const { yr_scanner_destroy(scanner); }
 };
+
 
 // The chunks of the range, each read from the file only when libyara asks for its bytes
 // (while scanning, and again when a condition reads a value at an offset).
@@ -87,11 +49,15 @@ struct ChunkReader {
             return nullptr;
         }
         if (nextStart >= within.end) return nullptr;
+        const std::int64_t size = std::min(ChunkBytes + OverlapBytes, within.end - nextStart);
         block.base = static_cast<std::uint64_t>(nextStart);
-        block.size = static_cast<std::size_t>(std::min(ChunkBytes + OverlapBytes, within.end - nextStart));
+        block.size = static_cast<std::size_t>(size);
         block.context = this;
         block.fetch_data = Fetch;
-        nextStart += ChunkBytes;
+        // The block that reaches the end is the last: another would lie inside it, and the
+        // modules that read a run of bytes over the blocks (hash, math) take a block that does
+        // not go past the bytes they had as a gap and give up.
+        nextStart = nextStart + size >= within.end ? within.end : nextStart + ChunkBytes;
         control->bytesDone.store(std::min(nextStart, within.end) - within.start, std::memory_order_relaxed);
         return &block;
     }
@@ -128,8 +94,12 @@ struct ChunkReader {
 struct MatchSink {
     ByteRange within;
     SearchControl* control;
-    std::vector<SignatureHit> hits;
+    YaraMatches* matches;
+    std::vector<std::string> tooMany;  // the first few strings libyara stopped keeping matches of
+    std::int64_t tooManyCount = 0;
 };
+
+constexpr std::size_t TooManyNamed = 3;
 
 std::string RuleTags(const YR_RULE* rule) {
     std::string tags;
@@ -141,16 +111,14 @@ std::string RuleTags(const YR_RULE* rule) {
     return tags;
 }
 
-int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user) {
-    auto* const sink = static_cast<MatchSink*>(user);
-    if (sink->control->cancel.load(std::memory_order_relaxed)) return CALLBACK_ABORT;
-    if (message != CALLBACK_MSG_RULE_MATCHING) return CALLBACK_CONTINUE;
-    const auto* const rule = static_cast<const YR_RULE*>(data);
+void KeepRuleMatches(YR_SCAN_CONTEXT* context, const YR_RULE* rule, MatchSink& sink) {
     const std::string type = std::string("yara:") + rule->identifier;
     const std::string tags = RuleTags(rule);
-    const std::size_t before = sink->hits.size();
+    const std::string lead = tags.empty() ? std::string() : tags + "; ";
+    bool any = false;
     const YR_STRING* string = nullptr;
     yr_rule_strings_foreach(rule, string) {
+        std::optional<std::uint32_t> label;  // made at the string's first public match
         // libyara keeps its matches in a notebook that does not align them, so
         // each one is copied out before a field is read.
         for (const YR_MATCH* at = context->matches[string->idx].head; at != nullptr;) {
@@ -158,91 +126,60 @@ int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user)
             std::memcpy(&match, at, sizeof match);
             at = match.next;
             if (match.is_private) continue;
-            SignatureHit hit;
-            hit.offset = match.base + match.offset;
-            hit.type = type;
-            hit.size = match.match_length;
-            hit.confidence = 100;
-            hit.description = (tags.empty() ? std::string() : tags + "; ") + "string " + string->identifier;
-            sink->hits.push_back(std::move(hit));
+            if (!label) label = sink.matches->Label(type, lead + "string " + string->identifier);
+            sink.matches->Add(match.base + match.offset, match.match_length, *label);
+            any = true;
         }
     }
-    if (sink->hits.size() == before) {
-        SignatureHit hit;
-        hit.offset = sink->within.start;
-        hit.type = type;
-        hit.size = sink->within.Length();
-        hit.confidence = 100;
-        hit.description = (tags.empty() ? std::string() : tags + "; ") + "by its condition alone";
-        sink->hits.push_back(std::move(hit));
-    }
+    if (!any)
+        sink.matches->Add(sink.within.start, sink.within.Length(), sink.matches->Label(type, lead + "by its condition alone"));
+}
+
+void NoteTooManyMatches(YR_SCAN_CONTEXT* context, const YR_STRING* string, MatchSink& sink) {
+    if (sink.tooManyCount++ >= static_cast<std::int64_t>(TooManyNamed)) return;
+    const YR_RULE* const rule = &context->rules->rules_table[string->rule_idx];
+    sink.tooMany.push_back(std::string(string->identifier) + " of rule " + rule->identifier);
+}
+
+int OnScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user) {
+    auto* const sink = static_cast<MatchSink*>(user);
+    if (sink->control->cancel.load(std::memory_order_relaxed)) return CALLBACK_ABORT;
+    if (message == CALLBACK_MSG_RULE_MATCHING) KeepRuleMatches(context, static_cast<const YR_RULE*>(data), *sink);
+    // libyara keeps no more matches of the string, and scans on.
+    if (message == CALLBACK_MSG_TOO_MANY_MATCHES) NoteTooManyMatches(context, static_cast<const YR_STRING*>(data), *sink);
     return CALLBACK_CONTINUE;
+}
+
+// Counts are never negative here.
+std::string Grouped(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string TooManyNote(const MatchSink& sink) {
+    std::string strings;
+    for (std::size_t i = 0; i < sink.tooMany.size(); ++i)
+        strings += (i == 0 ? "" : i + 1 == sink.tooMany.size() && sink.tooManyCount <= std::int64_t{TooManyNamed} ? " and " : ", ") +
+                   sink.tooMany[i];
+    const std::int64_t unnamed = sink.tooManyCount - static_cast<std::int64_t>(sink.tooMany.size());
+    if (unnamed > 0) strings += " and " + Grouped(unnamed) + (unnamed == 1 ? " more" : " more strings");
+    return std::string(sink.tooManyCount == 1 ? "string " : "strings ") + strings + " matched more than " +
+           Grouped(YR_MAX_STRING_MATCHES) + " times, all libyara keeps of a string; later matches are not known";
+}
+
+void AddNote(std::string& notes, const std::string& note) {
+    notes += (notes.empty() ? "" : "; ") + note;
 }
 
 }  // namespace
 
-YaraRules::YaraRules(YaraRules&& other) noexcept
-    : rules(std::exchange(other.rules, nullptr)), errors(std::move(other.errors)), warnings(std::move(other.warnings)) {}
-
-YaraRules& YaraRules::operator=(YaraRules&& other) noexcept {
-    if (this != &other) {
-        if (rules) yr_rules_destroy(rules);
-        rules = std::exchange(other.rules, nullptr);
-        errors = std::move(other.errors);
-        warnings = std::move(other.warnings);
-    }
-    return *this;
-}
-
-YaraRules::~YaraRules() {
-    if (rules) yr_rules_destroy(rules);
-}
-
-bool YaraRules::Compile(const std::vector<std::string>& paths) {
-    if (rules) yr_rules_destroy(rules);
-    rules = nullptr;
-    errors.clear();
-    warnings.clear();
-    if (!LibraryReady()) {
-        errors.emplace_back("the YARA library could not be set up");
-        return false;
-    }
-    YR_COMPILER* made = nullptr;
-    if (yr_compiler_create(&made) != ERROR_SUCCESS) {
-        errors.emplace_back("the YARA compiler could not be set up: out of memory");
-        return false;
-    }
-    const std::unique_ptr<YR_COMPILER, CompilerDeleter> compiler(made);
-    CompileMessages messages{&errors, &warnings};
-    yr_compiler_set_callback(compiler.get(), OnCompilerMessage, &messages);
-    for (const std::string& path : paths) {
-        // Only regular files: a FIFO named by mistake must not block the compile.
-        if (const std::string problem = InputProblem(path); !problem.empty()) {
-            errors.push_back(QuotedName(path) + ": " + problem);
-            return false;
-        }
-        FILE* const file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            errors.push_back(QuotedName(path) + ": " + std::strerror(errno));
-            return false;
-        }
-        const int failures = yr_compiler_add_file(compiler.get(), file, nullptr, path.c_str());
-        std::fclose(file);
-        if (failures > 0) {
-            if (errors.empty()) errors.push_back(QuotedName(path) + ": does not compile");
-            return false;
-        }
-    }
-    if (yr_compiler_get_rules(compiler.get(), &rules) != ERROR_SUCCESS) {
-        rules = nullptr;
-        errors.emplace_back("the compiled YARA rules could not be had: out of memory");
-        return false;
-    }
-    return true;
-}
-
 YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, ByteRange range, int timeoutSeconds,
-                            const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+                            YaraMatches& matches, SearchControl& control) {
     YaraScanResult result;
     ReadOnlyFile file;
     if (!file.Open(path)) {
@@ -261,7 +198,7 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
         return result;
     }
     const std::unique_ptr<YR_SCANNER, ScannerDeleter> scanner(made);
-    MatchSink sink{within, &control, {}};
+    MatchSink sink{within, &control, &matches, {}};
     yr_scanner_set_callback(scanner.get(), OnScanMessage, &sink);
     yr_scanner_set_timeout(scanner.get(), std::max(timeoutSeconds, 0));
     YR_MEMORY_BLOCK_ITERATOR iterator{};
@@ -289,15 +226,29 @@ YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, Byt
         result.status = SearchStatus::NoMemory;
         return result;
     }
-    if (outcome != ERROR_SUCCESS && outcome != ERROR_TOO_MANY_MATCHES) {
-        result.note = "the YARA scan stopped early (libyara error " + std::to_string(outcome) + ")";
-    }
-    std::stable_sort(sink.hits.begin(), sink.hits.end(), [](const SignatureHit& a, const SignatureHit& b) {
-        if (a.offset != b.offset) return a.offset < b.offset;
-        return a.size.value_or(-1) > b.size.value_or(-1);
-    });
-    for (const SignatureHit& hit : sink.hits)
-        if (onHit) onHit(hit);
-    result.hits = static_cast<std::int64_t>(sink.hits.size());
+    if (sink.tooManyCount > 0) AddNote(result.note, TooManyNote(sink));
+    else if (outcome == ERROR_TOO_MANY_MATCHES)
+        AddNote(result.note, "a string matched more than " + Grouped(YR_MAX_STRING_MATCHES) +
+                                 " times, all libyara keeps of a string; later matches are not known");
+    if (outcome != ERROR_SUCCESS && outcome != ERROR_TOO_MANY_MATCHES)
+        AddNote(result.note, "the YARA scan stopped early (libyara error " + std::to_string(outcome) + ")");
+    matches.Finish();
+    result.hits = matches.Count();
+    result.notKept = matches.NotKept();
+    return result;
+}
+
+std::string NotKeptNote(const YaraScanResult& result) {
+    if (result.notKept <= 0) return {};
+    return "the YARA rules matched " + Grouped(result.hits + result.notKept) + " times; the first " + Grouped(result.hits) +
+           " are listed, " + Grouped(result.notKept) + " more are not";
+}
+
+YaraScanResult ScanWithYara(const std::string& path, const YaraRules& rules, ByteRange range, int timeoutSeconds,
+                            const std::function<void(const SignatureHit&)>& onHit, SearchControl& control) {
+    YaraMatches matches(MaxYaraMatches);
+    const YaraScanResult result = ScanWithYara(path, rules, range, timeoutSeconds, matches, control);
+    if (onHit)
+        for (std::int64_t i = 0; i < matches.Count(); ++i) onHit(matches.Hit(i));
     return result;
 }

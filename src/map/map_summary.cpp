@@ -1,5 +1,6 @@
 #include "map/map_summary.h"
 
+#include "core/file_access.h"
 #include "engine/block_entropy.h"
 #include "engine/byte_count.h"
 #include "engine/entropy_profile.h"
@@ -352,11 +353,25 @@ private:
 }  // namespace
 
 StreamStatus SummariseFile(const std::string& path, MapSummary& summary, MapPassControl& control) {
+    return SummariseFile(path, WholeFile, summary, control);
+}
+
+StreamStatus SummariseFile(const std::string& path, ByteRange range, MapSummary& summary, MapPassControl& control) {
     SummaryWork work(summary, control);
     StreamOptions options;
     options.cancel = &control.cancel;
     options.bytesDone = &control.bytesDone;
+    if (range != WholeFile)
+        if (const std::int64_t size = FileSizeOf(path); size >= 0) {
+            // Whole leaves, as the summary of this size has them; a leaf is whole units.
+            const std::int64_t leaf = LeafBytesFor(size);
+            const ByteRange within = range.WithinFile(size);
+            const std::int64_t start = within.start / leaf * leaf;
+            const std::int64_t end = within.end / leaf * leaf + (within.end % leaf != 0 ? leaf : 0);
+            options.range = ByteRange{start, std::min(end, size)};
+        }
     const StreamResult result = StreamFile(path, work, options);
+    // The leaves outside the range stay empty: none of the map of the range reads them.
     if (result.status == StreamStatus::Ok) summary.MarkDone(summary.FileSize());
     return result.status;
 }

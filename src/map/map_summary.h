@@ -164,3 +164,9 @@ struct MapPassControl {
 // on opening). The leaves done grow as it goes (MapSummary::Done), so another thread may
 // draw from them meanwhile.
 [[nodiscard]] StreamStatus SummariseFile(const std::string& path, MapSummary& summary, MapPassControl& control);
+// The same for a map of `range` alone: the summary is made for the whole file (its size, unit
+// and leaves, so the range sums as it would in the whole file's summary), but only the leaves
+// that hold the range are read; the others stay empty. A range of a huge file then costs the
+// range and a leaf at each end, not the file.
+[[nodiscard]] StreamStatus SummariseFile(const std::string& path, ByteRange range, MapSummary& summary,
+                                         MapPassControl& control);

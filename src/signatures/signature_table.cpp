@@ -127,6 +127,15 @@ void SignatureTable::Clear() {
     endResetModel();
 }
 
+QString HitCountText(std::int64_t hits, std::int64_t listed, std::int64_t marked, const QString& separator) {
+    QString text = hits == 1 ? QStringLiteral("1 hit.") : QStringLiteral("%1 hits.").arg(GroupThousands(hits, separator));
+    if (listed < hits)
+        text += QStringLiteral(" The first %1 are listed; %2 more are not shown.")
+                    .arg(GroupThousands(listed, separator), GroupThousands(hits - listed, separator));
+    if (marked < std::min(listed, hits)) text += QStringLiteral(" The first %1 are marked.").arg(GroupThousands(marked, separator));
+    return text;
+}
+
 std::int64_t HeaderBytes(const SignatureHit& hit) {
     const std::int64_t limit = IsRuleMatch(hit) ? RuleMatchBytes : FormatHeaderBytes;
     return std::clamp<std::int64_t>(hit.size.value_or(limit), 1, limit);

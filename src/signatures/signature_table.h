@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,8 +40,12 @@ public:
     // The bytes the hit of `row` covers in a file of `fileSize` bytes: its size when known,
     // else up to the next hit that starts after it (or the file's end).
     [[nodiscard]] ByteRange Extent(int row, std::int64_t fileSize) const;
-    // Hits reported beyond MaxRows, not kept.
+    // Hits reported beyond MaxRows, not kept: those offered and those counted only.
     [[nodiscard]] std::int64_t Dropped() const { return dropped; }
+    // Hits found past MaxRows that were never offered (the scan counted them, not kept them).
+    void CountDropped(std::int64_t count) { dropped += count; }
+    // Rows the table may still take.
+    [[nodiscard]] std::int64_t Room() const { return static_cast<std::int64_t>(MaxRows - std::min(MaxRows, hits.size())); }
 
     // The texts shown (and copied) for a hit's offset, size and the tip of its row.
     [[nodiscard]] static QString OffsetText(std::int64_t offset);
@@ -55,6 +60,11 @@ private:
     std::vector<int> foundRows;   // the row of each built-in hit, by its index in the scan
     std::int64_t dropped = 0;
 };
+
+// The status line's count once a scan has ended: "1 hit.", "12,345 hits.", and when not all
+// of them are listed or marked, how many are: "250,000 hits. The first 100,000 are listed;
+// 150,000 more are not shown. The first 10,000 are marked." `separator` groups thousands.
+[[nodiscard]] QString HitCountText(std::int64_t hits, std::int64_t listed, std::int64_t marked, const QString& separator);
 
 // How many of a hit's first bytes identify it (outlined on the pattern page): a built-in
 // format's header, 16 bytes or the whole hit if shorter; a rule's matching string, up to 256.

@@ -61,7 +61,8 @@ TfrmSignatures::TfrmSignatures()
       lblStatus(new QLabel(this)),
       prgScan(new QProgressBar(this)),
       status(std::make_shared<SearchStatus>(SearchStatus::Ok)),
-      notes(std::make_shared<std::string>()) {
+      notes(std::make_shared<std::string>()),
+      unlisted(std::make_shared<std::atomic<std::int64_t>>(0)) {
     setObjectName(QStringLiteral("frmSignatures"));
     setWindowTitle(Caption);
     BuildControls();
@@ -171,25 +172,42 @@ void TfrmSignatures::Start(bool builtIn, std::vector<std::shared_ptr<const YaraR
     auto controls = std::make_shared<std::vector<SearchControl>>(passes);
     *status = SearchStatus::Ok;
     notes->clear();
+    *unlisted = 0;
     const std::int64_t total = std::max<std::int64_t>(fileSize, 1) * static_cast<std::int64_t>(passes);
     lblStatus->setText(QStringLiteral("Scanning..."));
     prgScan->setValue(0);
     prgScan->show();
-    runner.Start({[this, path = scanned, builtIn, ruleSets, controls, status = status, notes = notes,
-                   timeout = yaraTimeoutSeconds](JobControl&) {
+    runner.Start({[this, path = scanned, builtIn, ruleSets, controls, status = status, notes = notes, unlisted = unlisted,
+                   room = table->Room(), timeout = yaraTimeoutSeconds](JobControl&) {
+                      std::int64_t offered = 0;
+                      const auto offer = [&](const SignatureHit& hit, bool found) {
+                          if (offered < room) {
+                              incoming.Put({hit, found});
+                              ++offered;
+                          } else {
+                              ++*unlisted;
+                          }
+                      };
                       std::size_t pass = 0;
                       if (builtIn) {
                           const SignatureCount count = ScanSignatures(
-                              path, {}, [this](const SignatureHit& hit) { incoming.Put({hit, true}); }, (*controls)[pass++]);
+                              path, {}, [&](const SignatureHit& hit) { offer(hit, true); }, (*controls)[pass++]);
                           *status = count.status;
                       }
                       for (const auto& rules : ruleSets) {
                           if (*status != SearchStatus::Ok) return;
-                          const YaraScanResult ran = ScanWithYara(
-                              path, *rules, {}, timeout, [this](const SignatureHit& hit) { incoming.Put({hit, false}); },
-                              (*controls)[pass++]);
+                          YaraMatches matches(MaxYaraMatches);
+                          const YaraScanResult ran = ScanWithYara(path, *rules, {}, timeout, matches, (*controls)[pass++]);
                           *status = ran.status;
-                          if (!ran.note.empty()) *notes += ran.note;
+                          for (std::int64_t i = 0; i < matches.Count(); ++i) {
+                              if (offered >= room) {
+                                  *unlisted += matches.Count() - i;
+                                  break;
+                              }
+                              offer(matches.Hit(i), false);
+                          }
+                          *unlisted += ran.notKept;
+                          if (!ran.note.empty()) *notes += (notes->empty() ? "" : "; ") + ran.note;
                       }
                   },
                   [controls] {
@@ -218,12 +236,12 @@ void TfrmSignatures::Take(JobProgress progress) {
 
 void TfrmSignatures::Finish() {
     prgScan->hide();
-    const std::int64_t rows = static_cast<std::int64_t>(table->Hits().size()) + table->Dropped();
+    table->CountDropped(unlisted->exchange(0));
+    const auto listed = static_cast<std::int64_t>(table->Hits().size());
+    const std::int64_t rows = listed + table->Dropped();
+    const auto marked = std::min<std::int64_t>(listed, static_cast<std::int64_t>(ViewEvents::MaxSignatureMarks));
     QString text = *status != SearchStatus::Ok ? ScanProblem(*status)
-                   : rows == 1                 ? QStringLiteral("1 hit.")
-                                               : QStringLiteral("%1 hits.").arg(GroupThousands(rows, QLocale().groupSeparator()));
-    if (table->Dropped() > 0)
-        text += QStringLiteral(" The first %1 are listed.").arg(GroupThousands(SignatureTable::MaxRows, QLocale().groupSeparator()));
+                                               : HitCountText(rows, listed, marked, QLocale().groupSeparator());
     if (!notes->empty()) text += QLatin1Char(' ') + QString::fromStdString(*notes) + QLatin1Char('.');
     lblStatus->setText(text);
     if (!queued.empty()) Start(false, std::exchange(queued, {}));

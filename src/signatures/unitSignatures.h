@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,5 +94,8 @@ private:
     // Written by the job, read once it has ended.
     std::shared_ptr<SearchStatus> status;
     std::shared_ptr<std::string> notes;
+    // Hits the job found past the table's room: counted, never queued, so a scan that finds
+    // millions holds no more of them than the table shows.
+    std::shared_ptr<std::atomic<std::int64_t>> unlisted;
     std::int64_t fileSize = 0;
 };

@@ -244,6 +244,13 @@ TEST(ParseArguments, Refusals) {
         SCOPED_TRACE(c.error);
         EXPECT_EQ(ParseArguments(c.args).error, c.error);
     }
+    // A refused pattern of 64 KiB comes back as its start, not as a line of 64 KiB.
+    const std::string hex(65536, 'A');
+    EXPECT_EQ(ParseArguments({"--find", hex + "4", "f"}).error,
+              "--find: '" + hex.substr(0, 64) + "...': The pattern is longer than 1 KiB.");
+    EXPECT_EQ(ParseArguments({"--find-text", std::string(4000, 'x'), "f"}).error,
+              "--find-text: '" + std::string(64, 'x') + "...': The pattern is longer than 1 KiB.");
+    EXPECT_EQ(ParseArguments({"--find-utf16", "\xFF", "f"}).error, "--find-utf16: '\xFF': The text is not valid UTF-8.");
 }
 
 TEST(WantsCommandLine, ALeadingOptionOrAnOwnOptionBeforeTheSeparator) {

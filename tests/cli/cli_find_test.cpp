@@ -77,6 +77,8 @@ TEST(FindOption, TablesExitStatusesAndProblems) {
     const std::string a = dir.Write("a.bin", "xxABxAB");
     const std::string b = dir.Write("b,1.bin", "AB");
     const std::string none = dir.Write("none.bin", "zzz");
+    // UTF-16LE: U+0141 (41 01) at 1, "Ab" at 3.
+    const std::string utf16 = dir.Write("utf16.bin", QByteArray("x\x41\x01" "A\0b\0", 7));
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -93,6 +95,10 @@ TEST(FindOption, TablesExitStatusesAndProblems) {
          ExitSuccess, "[\n  {\"file\": \"" + b + "\", \"offset\": 0}\n]\n"},
         {{"--find", "41 42", "--format", "json", none}, ExitNoHit, "[\n]\n"},
         {{"--find-utf16", "A", none}, ExitNoHit, "offset\n"},
+        // -i folds the ASCII letters alone: U+0161 (61 01) never finds U+0141.
+        {{"--find-utf16", "\xC5\xA1", "-i", utf16}, ExitNoHit, "offset\n"},
+        {{"--find-utf16", "\xC5\x81", "-i", utf16}, ExitSuccess, "offset\n1\n"},
+        {{"--find-utf16", "aB", "-i", utf16}, ExitSuccess, "offset\n3\n"},
         // As grep: a file that cannot be searched outweighs a hit in another.
         {{"--find-text", "AB", a, dir.PathOf("missing")}, ExitSearchError, "file,offset\n" + a + ",2\n" + a + ",5\n"},
         {{"--find", "4", a}, ExitUsageError, ""},

@@ -1,7 +1,10 @@
 // The entries of a --files-from list read from a descriptor: separators, empty entries,
-// names holding NUL, entries past the cap, and a list whose read fails.
+// names holding NUL, entries past the cap, a list whose read fails, and one that never gives
+// a name (/dev/zero), given up after a bounded read.
 
 #include "cli/cli_name_list.h"
+
+#include "cli/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,34 @@ TEST(NameList, AReadThatFailsEndsTheListAndSaysWhy) {
     EXPECT_FALSE(list.Next());
     EXPECT_EQ(list.ReadError(), "Is a directory");
     ::close(folder);
+}
+
+// /dev/zero has no line end ever, and with --null only empty entries: either way the list
+// ends with an error once MaxPassedBytes are read without a name, never read for ever.
+TEST(NameList, AListThatNeverGivesANameIsGivenUpAfterABoundedRead) {
+    for (const char separator : {'\n', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(zero, 0);
+        NameList list(zero, separator);
+        if (separator == '\n') {
+            // One entry too long, named as such, before the list is given up.
+            const auto entry = list.Next();
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->name, std::string(64, '\0'));
+            EXPECT_EQ(entry->problem, "list entry longer than 65536 bytes");
+            EXPECT_EQ(list.ReadError(), "no name ends in 16 MiB of the list");
+        }
+        EXPECT_FALSE(list.Next());
+        EXPECT_EQ(list.ReadError(), "no name ends in 16 MiB of the list");
+        EXPECT_LE(list.BytesRead(), static_cast<std::int64_t>(NameList::MaxPassedBytes + (std::size_t{64} << 10)));
+        EXPECT_FALSE(list.Next());
+        ::close(zero);
+    }
+    // The run ends, with the list named and its status as any list that could not be read.
+    const CliRun run = RunCli({"--stats", "--files-from", "/dev/zero"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("quarvel: --files-from: /dev/zero: no name ends in 16 MiB of the list\n"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(YaraOption, ARuleFileThatDoesNotCompileIsNamedWithItsLineAndNothingIsScanne
     EXPECT_NE(missing.err.find("none.yar"), std::string::npos) << missing.err;
 }
 
-TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteAndTheSignaturesStillCome) {
+TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteStatusTwoAndTheSignaturesStillCome) {
     const Image image;
     if (!image.Ok()) GTEST_SKIP() << "needs gzip";
     FixtureDir dir;
@@ -183,9 +183,35 @@ TEST(YaraOption, ARuleThatRunsTooLongEndsWithANoteAndTheSignaturesStillCome) {
                                           "rule endless { condition: for all i in (0..filesize) : "
                                           "( for all j in (0..filesize) : ( uint8(i) + uint8(j) >= 0 ) ) }");
     const CliRun run = RunCli({"--signatures", "--yara", endless, "--yara-timeout", "1", path});
-    EXPECT_EQ(run.status, ExitSuccess) << run.err;
+    // The rules' matches are not known: status 2, never success or "no hit".
+    EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("longer than 1 s"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\n1000,gzip,"), std::string::npos) << run.out;
+}
+
+// A string that matches at every byte of a little over 1 MiB: libyara keeps a million of
+// its matches and the list says so in every format, with status 2 where it said success.
+TEST(YaraOption, AStringPastLibyarasLimitIsNotedWithStatusTwoInEveryFormat) {
+    FixtureDir dir;
+    const std::string path = dir.Write(QStringLiteral("zeros"), QByteArray((1 << 20) + 1, '\0'));
+    const std::string rules = dir.Write(QStringLiteral("zero.yar"), "rule Zero { strings: $z = { 00 } condition: $z }");
+    const std::string note = "quarvel: " + path + ": string $z of rule Zero matched more than 1,000,000 times, all libyara "
+                             "keeps of a string; later matches are not known\n";
+    const struct {
+        const char* format;
+        const char* last;  // the end of the output
+    } cases[] = {{"csv", "\n999999,yara:Zero,1,100,string $z\n"},
+                 {"json", "\"offset\": 999999, \"type\": \"yara:Zero\", \"size\": 1, \"confidence\": 100, \"description\": \"string $z\"}\n]\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const CliRun run = RunCli({"--yara", rules, "--format", c.format, path});
+        EXPECT_EQ(run.status, 2);
+        // After libyara's warning that such a string slows the scan.
+        ASSERT_GE(run.err.size(), note.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - note.size()), note) << run.err;
+        ASSERT_GT(run.out.size(), std::string(c.last).size());
+        EXPECT_EQ(run.out.substr(run.out.size() - std::string(c.last).size()), c.last);
+    }
 }
 
 std::vector<std::string> FolderNames(const QString& folder) {
@@ -225,6 +251,68 @@ TEST(CarveSignaturesOption, EachHitOfKnownSizeWholeAndNeverOverAFile) {
     EXPECT_EQ(FolderNames(out.Folder()).size(), 3u);  // and no temporary file is left
 }
 
+// A tar made by the tar tool, holding a gzip stream and a PNG: the tar is carved, its members
+// are in its copy; --carve-nested carves them too.
+TEST(CarveSignaturesOption, OutermostHitsAloneUnlessNestedAreAskedFor) {
+    FixtureDir members;
+    const QByteArray gzip = Gzipped(Text(3000));
+    const QByteArray png = Png();
+    if (gzip.isEmpty()) GTEST_SKIP() << "needs gzip";
+    members.Write(QStringLiteral("a.gz"), gzip);
+    members.Write(QStringLiteral("b.png"), png);
+    FixtureDir dir;
+    const QString archive = dir.Folder() + QStringLiteral("/members.tar");
+    QProcess tar;
+    tar.setWorkingDirectory(members.Folder());
+    tar.start(QStringLiteral("tar"), {QStringLiteral("--format=ustar"), QStringLiteral("-cf"), archive,
+                                      QStringLiteral("a.gz"), QStringLiteral("b.png")});
+    if (!tar.waitForFinished() || tar.exitCode() != 0) GTEST_SKIP() << "needs tar";
+    const std::string path = QFile::encodeName(archive).toStdString();
+    const struct {
+        bool nested;
+        std::vector<std::string> names;
+    } cases[] = {{false, {"00000000.tar"}}, {true, {"00000000.tar", "00000200.gzip", "00000"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nested);
+        FixtureDir out;
+        std::vector<std::string> args{"--carve-signatures", out.Folder().toStdString()};
+        if (c.nested) args.emplace_back("--carve-nested");
+        args.push_back(path);
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        const std::vector<std::string> names = FolderNames(out.Folder());
+        ASSERT_EQ(names.size(), c.names.size()) << run.out;
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i].rfind(c.names[i], 0), 0u) << names[i];
+        if (!c.nested) continue;
+        EXPECT_TRUE(names[2].size() > 4 && names[2].substr(names[2].size() - 4) == ".png") << names[2];
+        QFile carved(QDir(out.Folder()).filePath(QString::fromStdString(names[1])));
+        ASSERT_TRUE(carved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(carved.readAll(), gzip);
+    }
+}
+
+// Hits that would get one name are all carved: two strings of one rule at one offset, and two
+// rules whose names agree in the 59 characters the name keeps of them.
+TEST(CarveSignaturesOption, HitsThatWouldShareANameGetASuffix) {
+    FixtureDir dir;
+    const std::string path = dir.Write(QStringLiteral("data"), QByteArray(3000, 'x') + "secret" + QByteArray(100, 'x'));
+    const std::string common(59, 'R');
+    const std::string rules = dir.Write(QStringLiteral("names.yar"),
+                                        QByteArray::fromStdString("rule Key { strings: $a = \"secret\" $b = \"sec\" condition: any of them }\n"
+                                                                  "rule " + common + "A { strings: $s = \"ecr\" condition: $s }\n"
+                                                                  "rule " + common + "B { strings: $s = \"ecr\" condition: $s }\n"));
+    FixtureDir out;
+    const CliRun run = RunCli({"--carve-signatures", out.Folder().toStdString(), "--yara", rules, path});
+    EXPECT_EQ(run.status, ExitSuccess) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string shared = "00000BB9.yara_" + common;
+    EXPECT_EQ(FolderNames(out.Folder()),
+              (std::vector<std::string>{"00000BB8.yara_Key", "00000BB8.yara_Key.1", shared, shared + ".1"}));
+    QFile second(QDir(out.Folder()).filePath(QStringLiteral("00000BB8.yara_Key.1")));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("sec"));
+}
+
 TEST(CarveSignaturesOption, RefusesAFolderThatIsNotThereOrNotAFolder) {
     FixtureDir dir;
     const std::string path = dir.Write(QStringLiteral("data"), Png());
@@ -252,6 +340,8 @@ TEST(SignaturesOption, OptionsThatDoNotGoTogether) {
         {{"--carve-signatures", "d", "f", "g"}, "--carve-signatures takes exactly one FILE"},
         {{"--carve-signatures", "d", "-r", "f"}, "--carve-signatures takes exactly one FILE"},
         {{"--carve-signatures", "d", "-"}, "need a file, not standard input"},
+        {{"--signatures", "--carve-nested", "f"}, "--carve-nested only applies to --carve-signatures"},
+        {{"--counts", "--carve-nested", "f"}, "--carve-nested only applies to --carve-signatures"},
         {{"--signatures"}, "no FILE given"},
         {{"--yara", "", "f"}, "--yara needs a rule file name"},
     };

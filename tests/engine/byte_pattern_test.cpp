@@ -110,6 +110,39 @@ TEST(Utf16Pattern, CodeUnitsLittleEndianWithSurrogates) {
     EXPECT_TRUE(Utf16Pattern("hi", false).pattern.MatchesAt(std::vector<std::uint8_t>{'H', 0, 'I', 0}.data()));
 }
 
+// Ignoring case folds only the units of ASCII letters, and only their low byte: the bytes of
+// any other character match exactly ('\u0141' is 41 01 and '\u0161' 61 01, so folding each
+// byte made one find the other).
+TEST(Utf16Pattern, IgnoringCaseFoldsOnlyAsciiLetters) {
+    using Units = std::vector<std::uint8_t>;
+    const struct {
+        const char* text;  // UTF-8
+        Units data;
+        bool matches;
+    } cases[] = {
+        {"\xC5\xA1", {0x41, 0x01}, false},            // U+0161 does not find U+0141
+        {"\xC5\x81", {0x61, 0x01}, false},            // nor U+0141 U+0161
+        {"\xC5\x81", {0x41, 0x01}, true},
+        {"\xC3\xA4", {0xC4, 0x00}, false},            // U+00E4 is no ASCII letter: U+00C4 is another
+        {"a", {'A', 0x00}, true},
+        {"a", {'A', 0x01}, false},                    // U+0141 is not "a"
+        {"xA", {'X', 0x00, 'a', 0x00}, true},
+        {"\xF0\x9F\x99\x81", {0x3D, 0xD8, 0x61, 0xDE}, false},  // U+1F641 does not find U+1F661
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
+        const PatternParse parse = Utf16Pattern(test.text, false);
+        ASSERT_TRUE(parse.Ok());
+        ASSERT_EQ(parse.pattern.Size(), test.data.size());
+        EXPECT_EQ(parse.pattern.MatchesAt(test.data.data()), test.matches);
+    }
+    const BytePattern mixed = Utf16Pattern("a\xC5\x81", false).pattern;
+    EXPECT_TRUE(mixed.Folds(0));
+    for (std::size_t i = 1; i < mixed.Size(); ++i) EXPECT_FALSE(mixed.Folds(i)) << i;
+    EXPECT_EQ(mixed.AnchorStart(), 1u);
+    EXPECT_EQ(mixed.AnchorLength(), 3u);
+}
+
 TEST(PatternProblemText, EveryProblemSaysSomething) {
     for (const PatternProblem problem : {PatternProblem::Empty, PatternProblem::OddHexDigits, PatternProblem::LoneWildcard,
                                          PatternProblem::NotHex, PatternProblem::TooLong, PatternProblem::BadText})

@@ -1,16 +1,22 @@
 // The analyst's YARA rules: exact offsets and lengths of the matching strings (across the
 // chunks the file is handed over in too), rules that fail to compile named by file and line,
-// a sparse file of several GiB scanned in flat memory, a rule that runs too long, and cancel.
+// includes checked as rule files are, a sparse file of several GiB scanned in flat memory,
+// modules that read the whole file over the chunks, matches beyond what is kept, a rule that
+// runs too long, and cancel.
 
 #include "engine/yara_scan.h"
 
 #include "support/odd_files.h"
 #include "support/temp_files.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +137,7 @@ TEST(YaraRules, AFileThatDoesNotCompileIsNamedWithTheLine) {
     const std::string twice = dir.Write(QStringLiteral("twice.yar"), "rule fine { condition: false }\n");
     const std::string gone = dir.PathOf(QStringLiteral("gone.yar"));
     const std::string fifo = odd.Fifo();
+    const std::string huge = odd.Sparse("huge.yar", (std::int64_t{64} << 20) + 1);
     const struct {
         std::vector<std::string> paths;
         std::string start;  // of the first error
@@ -140,6 +147,10 @@ TEST(YaraRules, AFileThatDoesNotCompileIsNamedWithTheLine) {
         {{good, twice}, twice + ":1: "},
         {{gone, good}, gone + ": "},
         {{fifo}, fifo + ": "},
+        {{huge}, huge + ": is larger than 64 MiB"},
+        // libyara gives an error at the end of the file no line: it is the last line.
+        {{dir.Write(QStringLiteral("open.yar"), "rule open {\n  condition:\n    true\n")}, dir.PathOf(QStringLiteral("open.yar")) + ":3: "},
+        {{dir.Write(QStringLiteral("open2.yar"), "rule a { condition: true }\n\nrule b {")}, dir.PathOf(QStringLiteral("open2.yar")) + ":3: "},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.start);
@@ -151,6 +162,135 @@ TEST(YaraRules, AFileThatDoesNotCompileIsNamedWithTheLine) {
         EXPECT_EQ(rules.Errors()[0].rfind(test.start, 0), 0u) << rules.Errors()[0];
         EXPECT_GT(rules.Errors()[0].size(), test.start.size());
     }
+}
+
+// Includes go through the checks of a rule file: an include of a FIFO is refused at once
+// (never opened to wait for a writer), named by the file and line of the include; a relative
+// name is found beside the file that includes it, and its own errors name it and its line.
+TEST(YaraRules, IncludesAreCheckedAsRuleFilesAreAndFoundBesideTheirFile) {
+    OddFiles odd;
+    const std::string fifo = odd.Fifo("fifo.yar");
+    const std::string folder = odd.SubFolder("sub");
+    odd.Write(QStringLiteral("sub/inner.yar"), "rule inner { strings: $i = \"inner\" condition: $i }\n");
+    odd.Write(QStringLiteral("sub/broken.yar"), "rule fine { condition: true }\n\nrule broken { condition: $none }\n");
+    odd.Write(QStringLiteral("sub/nested.yar"), "include \"inner.yar\"\n");
+    const struct {
+        QByteArray source;
+        std::string error;  // empty: it compiles
+    } cases[] = {
+        {"\ninclude \"fifo.yar\"\nrule a { condition: true }\n",
+         odd.PathOf(QStringLiteral("rules.yar")) + ":2: include " + fifo + ": is not a regular file"},
+        {"include \"sub\"\n", odd.PathOf(QStringLiteral("rules.yar")) + ":1: include " + folder + ": is a directory"},
+        {"include \"gone.yar\"\n",
+         odd.PathOf(QStringLiteral("rules.yar")) + ":1: include " + odd.PathOf(QStringLiteral("gone.yar")) +
+             ": No such file or directory"},
+        {"include \"sub/broken.yar\"\n", "sub/broken.yar:3: undefined string \"$none\""},
+        {"include \"sub/nested.yar\"\nrule outer { condition: inner }\n", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.source.toStdString());
+        YaraRules rules;
+        const bool compiled = rules.Compile({odd.Write(QStringLiteral("rules.yar"), test.source)});
+        EXPECT_EQ(compiled, test.error.empty());
+        if (test.error.empty()) continue;
+        ASSERT_FALSE(rules.Errors().empty());
+        EXPECT_EQ(rules.Errors()[0], test.error);
+    }
+}
+
+// A text of the rules that libyara quotes in a message is cut to its start: thousands of
+// bytes of one name never come back as one line.
+TEST(YaraRules, ALongTextOfTheRulesIsNotEchoedWhole) {
+    FixtureDir dir;
+    const QByteArray name(6000, 'A');
+    YaraRules refused;
+    EXPECT_FALSE(refused.Compile({dir.Write(QStringLiteral("module.yar"), "import \"" + name + "\"\nrule a { condition: true }\n")}));
+    YaraRules warned;
+    EXPECT_TRUE(warned.Compile({dir.Write(QStringLiteral("literal.yar"), "rule b { condition: \"" + name + "\" }\n")}));
+    for (const std::vector<std::string>* messages : {&refused.Errors(), &warned.Warnings()}) {
+        ASSERT_EQ(messages->size(), 1u);
+        const std::string& message = messages->front();
+        EXPECT_LT(message.size(), dir.PathOf(QStringLiteral("module.yar")).size() + 160) << message;
+        EXPECT_EQ(message.substr(message.size() - 3), "...") << message;
+        EXPECT_NE(message.find("AAAAAAAAAA"), std::string::npos) << message;
+    }
+}
+
+// The hash and math modules read the whole file over the chunks it is handed in; a last
+// chunk that lay inside the one before made them give up on sizes of k MiB plus up to 64 KiB.
+TEST(ScanWithYara, ModulesReadTheWholeFileWhateverItsSize) {
+    FixtureDir dir;
+    const std::int64_t sizes[] = {1, 4096, MiB, MiB + 1, MiB + 1000, MiB + 65536, MiB + 65537, 2 * MiB + 1, 3 * MiB + 65535};
+    for (const std::int64_t size : sizes) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(static_cast<qsizetype>(size), '\0');
+        std::array<std::int64_t, 256> counts{};
+        for (std::int64_t i = 0; i < size; ++i) {
+            const auto value = static_cast<std::uint8_t>((i * 7 + i / 251) & 0x3F);
+            bytes[static_cast<qsizetype>(i)] = static_cast<char>(value);
+            ++counts[value];
+        }
+        double entropy = 0;
+        for (const std::int64_t count : counts)
+            if (count > 0) entropy -= static_cast<double>(count) / size * std::log2(static_cast<double>(count) / size);
+        const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+        const QByteArray source = "import \"hash\"\nimport \"math\"\n"
+                                  "rule digest { condition: hash.md5(0, filesize) == \"" + md5 + "\" }\n"
+                                  "rule spread { condition: math.entropy(0, filesize) > " + QByteArray::number(entropy - 0.0001, 'f', 6) +
+                                  " and math.entropy(0, filesize) < " + QByteArray::number(entropy + 0.0001, 'f', 6) + " }\n";
+        const YaraRules rules = Compiled(dir, source);
+        ExpectHits(Scan(dir.Write(QStringLiteral("data"), bytes), rules),
+                   {{0, "yara:digest", size, "by its condition alone"}, {0, "yara:spread", size, "by its condition alone"}});
+    }
+}
+
+// One string that matches at every byte: libyara stops keeping its matches at a million and
+// says so; the list then says the matches past those are not known.
+TEST(ScanWithYara, AStringPastLibyarasLimitIsNoted) {
+    FixtureDir dir;
+    const YaraRules rules = Compiled(dir, "rule zero { strings: $z = { 00 } condition: $z }");
+    const std::string path = dir.Write(QStringLiteral("zeros"), QByteArray(static_cast<qsizetype>(MiB + MiB / 2), '\0'));
+    SearchControl control;
+    std::int64_t told = 0;
+    std::int64_t last = -1;
+    const YaraScanResult result = ScanWithYara(path, rules, {}, 0, [&](const SignatureHit& hit) {
+        ++told;
+        last = hit.offset;
+    }, control);
+    EXPECT_EQ(result.status, SearchStatus::Ok);
+    EXPECT_EQ(result.hits, 1'000'000);
+    EXPECT_EQ(told, 1'000'000);
+    EXPECT_EQ(last, 999'999);
+    EXPECT_EQ(result.notKept, 0);
+    EXPECT_EQ(result.note, "string $z of rule zero matched more than 1,000,000 times, all libyara keeps of a string; "
+                           "later matches are not known");
+}
+
+// Eight one-byte strings on 4 MiB of zeros: eight million matches, of which the first million
+// by offset are kept (each 24 bytes) and the rest only counted, with a note. libyara's own
+// eight million matches take seconds, so the test is slow.
+TEST(ScanWithYaraSlow, MatchesPastTheCapAreCountedNotKept) {
+    FixtureDir dir;
+    QByteArray source = "rule many {\n strings:\n";
+    for (int i = 0; i < 8; ++i) source += "  $s" + QByteArray::number(i) + " = { 00 }\n";
+    source += " condition:\n  any of them\n}\n";
+    const YaraRules rules = Compiled(dir, source);
+    const std::string path = dir.Write(QStringLiteral("zeros"), QByteArray(static_cast<qsizetype>(4 * MiB), '\0'));
+    SearchControl control;
+    YaraMatches matches(MaxYaraMatches);
+    const YaraScanResult result = ScanWithYara(path, rules, {}, 0, matches, control);
+    EXPECT_EQ(result.status, SearchStatus::Ok);
+    EXPECT_EQ(matches.Count(), MaxYaraMatches);
+    EXPECT_EQ(result.hits, MaxYaraMatches);
+    EXPECT_EQ(result.notKept, 8'000'000 - MaxYaraMatches);
+    // The first by offset: each of the eight strings at each of the first 125,000 bytes.
+    EXPECT_EQ(matches.Offset(0), 0);
+    EXPECT_EQ(matches.Hit(7).description, "string $s7");
+    EXPECT_EQ(matches.Offset(MaxYaraMatches - 1), MaxYaraMatches / 8 - 1);
+    EXPECT_EQ(result.note.rfind("strings $s", 0), 0u) << result.note;
+    EXPECT_NE(result.note.find(" of rule many and 5 more strings matched more than 1,000,000 times"), std::string::npos)
+        << result.note;
+    EXPECT_EQ(NotKeptNote(result), "the YARA rules matched 8,000,000 times; the first 1,000,000 are listed, 7,000,000 more are not");
 }
 
 // A marker a few bytes before the end of a sparse file of over 4 GiB, past every 32-bit offset: found
@@ -166,7 +306,8 @@ TEST(ScanWithYaraSlow, AHugeSparseFileInFlatMemory) {
     const std::string path = files.Sparse("huge", size, marks);
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
-    ExpectHits(Scan(path, rules), {{at, "yara:marker", 7, "string $m"}});
+    // No rule timeout: a busy machine may take minutes over 4 GiB, and that is no failure.
+    ExpectHits(Scan(path, rules, {}, 0), {{at, "yara:marker", 7, "string $m"}});
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";

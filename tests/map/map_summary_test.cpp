@@ -3,6 +3,7 @@
 
 #include "map/map_summary.h"
 
+#include "support/odd_files.h"
 #include "support/temp_files.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,42 @@ TEST(MapSummary, TreeSumsEqualTheBytesCountedDirectly) {
         EXPECT_EQ(direct.Bytes(), c.end - c.start);
         EXPECT_EQ(summary.Sum({c.start, c.end}), direct);
     }
+}
+
+// A map of part of a file reads the leaves that hold the part and no more, and sums the part
+// as the whole file's summary does: a 64 KiB range of a 64 GiB sparse file reads a few leaves.
+TEST(MapSummary, ARangeReadsOnlyItsLeavesAndSumsAsTheWholeFile) {
+    FixtureDir dir;
+    const QByteArray bytes = MixedFile();
+    const std::string path = dir.Write(QStringLiteral("mixed"), bytes);
+    MapSummary whole;
+    MapPassControl wholeControl;
+    ASSERT_EQ(SummariseFile(path, whole, wholeControl), StreamStatus::Ok);
+    whole.Aggregate();
+    const std::int64_t leaf = whole.LeafBytes();
+    const ByteRange range{leaf * 3 + 100, leaf * 40 + 5};
+    MapSummary part;
+    MapPassControl control;
+    ASSERT_EQ(SummariseFile(path, range, part, control), StreamStatus::Ok);
+    part.Aggregate();
+    EXPECT_EQ(part.LeafBytes(), leaf);
+    EXPECT_EQ(part.UnitBytes(), whole.UnitBytes());
+    EXPECT_EQ(control.bytesDone.load(), leaf * 38);
+    for (const ByteRange inside : {range, ByteRange{range.start, range.start + 1}, ByteRange{leaf * 7 + 5, leaf * 30 + 9}}) {
+        SCOPED_TRACE(inside.start);
+        EXPECT_EQ(part.Sum(inside), whole.Sum(inside));
+    }
+
+    OddFiles odd;
+    const std::int64_t huge = std::int64_t{64} << 30;
+    const std::string sparse = odd.Sparse("huge", huge, {{huge / 2 + 10, 0x41}});
+    MapSummary sparseSummary;
+    MapPassControl sparseControl;
+    ASSERT_EQ(SummariseFile(sparse, {huge / 2, huge / 2 + (64 << 10)}, sparseSummary, sparseControl), StreamStatus::Ok);
+    EXPECT_EQ(sparseSummary.FileSize(), huge);
+    EXPECT_LE(sparseControl.bytesDone.load(), (64 << 10) + 2 * sparseSummary.LeafBytes());
+    sparseSummary.Aggregate();
+    EXPECT_EQ(sparseSummary.Sum({huge / 2, huge / 2 + (64 << 10)}).Bytes(), 64 << 10);
 }
 
 TEST(MapSummary, CutLeavesAddUpAndEveryByteCountsOnce) {

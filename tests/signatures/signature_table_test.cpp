@@ -88,6 +88,22 @@ TEST(SignatureTable, KeepsAtMostMaxRowsAndCountsTheRest) {
     EXPECT_EQ(table.Dropped(), 0);
 }
 
+// The count a scan ends with says how many hits were not listed, and how many not marked.
+TEST(HitCountText, SaysHowManyAreNotShown) {
+    const QString comma = QStringLiteral(",");
+    const struct {
+        std::int64_t hits, listed, marked;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, "0 hits."},
+        {1, 1, 1, "1 hit."},
+        {12345, 12345, 10000, "12,345 hits. The first 10,000 are marked."},
+        {250000, 100000, 10000, "250,000 hits. The first 100,000 are listed; 150,000 more are not shown. The first 10,000 are marked."},
+        {9000, 9000, 9000, "9,000 hits."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HitCountText(c.hits, c.listed, c.marked, comma).toStdString(), c.text);
+}
+
 TEST(HeaderBytes, AFormatsFirstSixteenOrARulesStringUpTo256) {
     EXPECT_EQ(HeaderBytes(Hit(0, "gzip", 5000)), 16);
     EXPECT_EQ(HeaderBytes(Hit(0, "gzip", 7)), 7);

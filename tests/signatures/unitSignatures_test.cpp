@@ -142,6 +142,23 @@ TEST_F(SignaturesWindow, YaraRulesAddTheirMatchesAndABrokenFileChangesNothing) {
     EXPECT_EQ(marks[1].headerBytes, 6);
 }
 
+// Rules that match a quarter of a million times: the table holds its most, the marks theirs,
+// and the status line says how many more there are.
+TEST_F(SignaturesWindow, ManyMatchesAreCappedWithANoteOfHowManyMore) {
+    Open();
+    const std::string zeros = dir.Write(QStringLiteral("zeros.bin"), QByteArray(250000, '\0'));
+    Document::Shared().Choose(zeros, 250000);
+    Open();
+    const std::string rules = dir.Write(QStringLiteral("zero.yar"), "rule Zero { strings: $z = { 00 } condition: $z }");
+    frm->LoadRules({QString::fromStdString(rules)});
+    WaitUntilDone();
+    EXPECT_EQ(frm->Table().Hits().size(), SignatureTable::MaxRows);
+    EXPECT_EQ(frm->Table().Dropped(), 250000 - static_cast<std::int64_t>(SignatureTable::MaxRows));
+    EXPECT_EQ(ViewEvents::Shared().SignatureMarks().size(), ViewEvents::MaxSignatureMarks);
+    EXPECT_EQ(frm->StatusText(),
+              QStringLiteral("250,000 hits. The first 100,000 are listed; 150,000 more are not shown. The first 10,000 are marked."));
+}
+
 TEST_F(SignaturesWindow, AnotherFileClearsTheListAndTheMarksAndIsScannedWhileOpen) {
     Open();
     ASSERT_EQ(ViewEvents::Shared().SignatureMarks().size(), 2u);
