@@ -72,7 +72,8 @@ bool ViewDocks::Holds(const ToolView* view) const {
 
 void ViewDocks::MakeArea() {
     if (area) return;
-    area = new QMainWindow(window, Qt::Widget);
+    area = new QMainWindow(window);
+    area->setWindowFlags(Qt::Widget);  // a main window is made a window whatever it is told: one inside this one
     area->setObjectName(QStringLiteral("ViewDockArea"));
     area->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
     area->setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);

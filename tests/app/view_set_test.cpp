@@ -219,6 +219,7 @@ TEST_F(ViewHall, ViewsOpenDockedTabbedAndInSightBesideMostOfThePage) {
         QDockWidget* const dock = docks->DockOf(view);
         EXPECT_FALSE(dock->isFloating());
         EXPECT_EQ(docks->Area()->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        EXPECT_EQ(dock->window(), pattern.get()) << "inside the pattern window, not a window of its own";
         // In sight: shown, or its tab beside the one shown, one click away. A tab behind
         // another is kept out of its area's sight by the dock layout, not hidden.
         const bool inFront = dock->isVisible() && !dock->visibleRegion().isEmpty();
