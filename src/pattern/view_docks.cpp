@@ -190,9 +190,12 @@ bool ViewDocks::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == handle) {
         auto* const mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
-        case QEvent::MouseButtonPress: dragFrom = mouse->globalPosition().toPoint().x(); break;
-        case QEvent::MouseMove:
-            if (dragFrom >= 0) handle->move(window->mapFromGlobal(mouse->globalPosition().toPoint()).x(), handle->y());
+        case QEvent::MouseButtonPress:
+            dragFrom = mouse->globalPosition().toPoint().x();
+            handleFrom = handle->x();
+            break;
+        case QEvent::MouseMove:  // the handle follows the pointer; the page waits for the release
+            if (dragFrom >= 0) handle->move(handleFrom + mouse->globalPosition().toPoint().x() - dragFrom, handle->y());
             break;
         case QEvent::MouseButtonRelease:
             if (dragFrom >= 0) {

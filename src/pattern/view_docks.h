@@ -56,5 +56,6 @@ private:
     std::map<const ToolView*, QDockWidget*> docks;
     int sideWidth = 0;   // asked for; 0 until views first dock
     int shownWidth = 0;  // in use now
-    int dragFrom = -1;   // the pointer's x where a drag of the handle began
+    int dragFrom = -1;   // the pointer's x on the screen where a drag of the handle began
+    int handleFrom = 0;  // the handle's x in the window then
 };

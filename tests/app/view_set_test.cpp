@@ -27,6 +27,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -261,6 +262,30 @@ TEST_F(ViewHall, ViewsOpenDockedTabbedAndInSightBesideMostOfThePage) {
     EXPECT_FALSE(docks->Area()->isVisible());
 }
 
+TEST_F(ViewHall, TheHandleMovesTheBorderAndThePageIsLaidOutAgainByItsRule) {
+    const std::string file = files.Write(QStringLiteral("data.bin"), Scrambled(70'000, 3));
+    Choose(file, 70'000);
+    ShowPattern();
+    Ask(ViewId::Map);
+    QWidget* const handle = pattern->findChild<QWidget*>(QStringLiteral("ViewDockHandle"));
+    QWidget* const pane = pattern->findChild<QWidget*>(QStringLiteral("PaintBox1"));
+    ASSERT_NE(handle, nullptr);
+    const int side = docks->SideWidth();
+    const int paneWidth = pane->width();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(-198, 300), handle->mapToGlobal(QPointF(-198, 300)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    const int from = handle->x();
+    QApplication::sendEvent(handle, &move);
+    EXPECT_EQ(handle->x(), from - 200) << "the handle follows the pointer";
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 300));  // where the pointer is, on the handle moved
+    EXPECT_EQ(docks->SideWidth(), side + 200);
+    EXPECT_LT(pane->width(), paneWidth);
+    EXPECT_EQ(pane->width() % 60, 0) << "whole 60-pixel blocks";
+    EXPECT_FALSE(OnScreen(pane).intersects(OnScreen(docks->Area())));
+    EXPECT_EQ(docks->Area()->x(), handle->x() + handle->width());
+}
+
 TEST_F(ViewHall, AViewAskedForWhileThePageIsHiddenFloatsAboveTheWindowThatAsked) {
     const std::string file = files.Write(QStringLiteral("data.bin"), Scrambled(70'000, 3));
     Choose(file, 70'000);
@@ -343,6 +368,21 @@ TEST_P(EscapeStopsTheWork, DockedAndAfterAnotherFileWasChosen) {
     ASSERT_TRUE(view->Working()) << "the work on the new file runs";
     PressEscape(view);
     EXPECT_TRUE(WaitFor([view] { return !view->Working(); })) << "stopped after the new file";
+}
+
+// Closing a view's dock stops its work as closing its window does.
+TEST_P(EscapeStopsTheWork, AndSoDoesClosingTheDock) {
+    constexpr std::int64_t Size = std::int64_t{1} << 40;
+    Choose(SparseFile(files, QStringLiteral("big.bin"), Size), Size);
+    ShowPattern();
+    const EscapeCase& c = GetParam();
+    ToolView* const view = View(c.id);
+    Ask(c.id);
+    c.start();
+    ASSERT_TRUE(view->Working());
+    docks->DockOf(view)->close();
+    EXPECT_TRUE(WaitFor([view] { return !view->Working(); }));
+    EXPECT_EQ(pattern->SideRoom(), 0) << "the last view closed: the designed layout";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EscapeStopsTheWork, testing::ValuesIn(EscapeCases),
