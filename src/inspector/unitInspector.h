@@ -10,9 +10,8 @@
 #include "inspector/dump_scroll.h"
 #include "inspector/find_strip.h"
 #include "inspector/selection_stats.h"
-#include "pattern/page_loader.h"
-
-#include <QWidget>
+#include "viewkit/page_loader.h"
+#include "viewkit/tool_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +22,7 @@ class FittedLabel;
 class QLabel;
 class QPushButton;
 
-class TfrmInspector final : public QWidget {
+class TfrmInspector final : public ToolView {
 public:
     TfrmInspector();
     ~TfrmInspector() override;
@@ -31,6 +30,10 @@ public:
     // Floats above `owner` (none: a window of its own), shown and raised; made the active
     // window unless `activate` is false.
     void OpenOver(QWidget* owner, bool activate = true);
+
+    // The selection's statistics or "Find all" being counted.
+    [[nodiscard]] bool Working() const override;
+    void StopWork() override;
 
     // The question of "Save selection as..."; tests put their own here.
     ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;
@@ -57,6 +60,8 @@ public:
     static constexpr int MinDumpRows = 8;
 
 protected:
+    void Open(QWidget* owner) override { OpenOver(owner); }
+    void FollowFile() override { FileChosen(); }
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

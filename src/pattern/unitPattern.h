@@ -6,16 +6,16 @@
 #include "forms/offset_dialog.h"
 #include "forms/pattern_form.h"
 #include "forms/save_dialog.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/hint_window.h"
 #include "pattern/hover_readout.h"
 #include "pattern/page_geometry.h"
 #include "pattern/page_links.h"
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 #include "pattern/pane_marks.h"
 #include "pattern/pane_menu.h"
 #include "pattern/pager.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -67,6 +67,12 @@ public:
 
     // The usable screen size: the work area of the window's screen, (0, 0) without one.
     [[nodiscard]] QSize UsableScreen() const;
+
+    // Pixels kept free at the window's right for docked views (0: none, the designed
+    // layout); the page is laid out for the rest by the same rule, and a page drawn is drawn
+    // again for its new pane.
+    void SetSideRoom(int room);
+    [[nodiscard]] int SideRoom() const { return sideRoom; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -143,6 +149,8 @@ private:
     void BuildPage();
     // The cell under `position` and its byte, while a drawn page and its bytes are there.
     [[nodiscard]] std::optional<ByteCell> ByteCellAt(QPoint position) const;
+
+    int sideRoom = 0;
 
     // Pattern-view state.
     QString PatternCaption;

@@ -12,7 +12,7 @@
 #include "forms/paint_surface.h"
 #include "map/map_fixture.h"
 #include "map/map_scale.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "support/odd_files.h"
 
 #include <QElapsedTimer>
