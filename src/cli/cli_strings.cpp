@@ -55,7 +55,9 @@ public:
             AppendNumber(pending, run.offset);
             ((pending += separator) += EncodingName(run.encoding)) += separator;
             AppendNumber(pending, run.length);
-            ((pending += separator) += StringsTextField(run.text, format)) += '\n';
+            pending += separator;
+            AppendStringsText(pending, run.text, format);
+            pending += '\n';
             break;
         }
         case OutputFormat::Json:
@@ -70,7 +72,9 @@ public:
             AppendNumber(pending, run.offset);
             ((pending += ", \"encoding\": \"") += EncodingName(run.encoding)) += "\", \"length\": ";
             AppendNumber(pending, run.length);
-            ((pending += ", \"text\": ") += StringsTextField(run.text, format)) += '}';
+            pending += ", \"text\": ";
+            AppendStringsText(pending, run.text, format);
+            pending += '}';
             if (format == OutputFormat::Jsonl) pending += '\n';
             break;
         }
@@ -115,20 +119,41 @@ void StringsJob(const CliOptions& options, bool withFile, const std::string& pat
 
 }  // namespace
 
+void AppendStringsText(std::string& out, std::string_view text, OutputFormat format) {
+    // The text has no line break, so CSV quotes only for a comma or a quote. What needs no
+    // escape goes out in pieces, not a character at a time: random data holds millions of runs.
+    const auto special = [format](char c) {
+        switch (format) {
+        case OutputFormat::Csv: return c == '"';
+        case OutputFormat::Tsv: return c == '\t' || c == '\\';
+        case OutputFormat::Json:
+        case OutputFormat::Jsonl: return c == '"' || c == '\\' || c == '\t';
+        }
+        return false;
+    };
+    const bool json = format == OutputFormat::Json || format == OutputFormat::Jsonl;
+    bool quoted = json;
+    if (format == OutputFormat::Csv)
+        for (const char c : text) quoted = quoted || c == ',' || c == '"';
+    if (quoted) out += '"';
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!special(c)) continue;
+        out.append(text.data() + from, i - from);
+        if (format == OutputFormat::Csv) out += "\"\"";
+        else if (c == '\t') out += "\\t";
+        else (out += '\\') += c;
+        from = i + 1;
+    }
+    out.append(text.data() + from, text.size() - from);
+    if (quoted) out += '"';
+}
+
 std::string StringsTextField(std::string_view text, OutputFormat format) {
-    switch (format) {
-    case OutputFormat::Csv: return CsvField(std::string(text));
-    case OutputFormat::Tsv: return TsvField(std::string(text));
-    case OutputFormat::Json:
-    case OutputFormat::Jsonl: break;
-    }
-    std::string literal = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') (literal += '\\') += c;
-        else if (c == '\t') literal += "\\t";
-        else literal += c;
-    }
-    return literal + '"';
+    std::string field;
+    AppendStringsText(field, text, format);
+    return field;
 }
 
 std::optional<Failure> StringsAll(const CliOptions& options, std::ostream& out, std::ostream& err) {

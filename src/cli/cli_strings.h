@@ -15,6 +15,7 @@
 // holds a comma or a quote; TSV writes TAB and backslash as \t and \\; JSON escapes the
 // quote, the backslash and TAB.
 [[nodiscard]] std::string StringsTextField(std::string_view text, OutputFormat format);
+void AppendStringsText(std::string& out, std::string_view text, OutputFormat format);
 
 // Rows to `out`, a line naming each file that failed to `err`.
 [[nodiscard]] std::optional<Failure> StringsAll(const CliOptions& options, std::ostream& out, std::ostream& err);

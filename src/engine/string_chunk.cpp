@@ -137,7 +137,10 @@ void AppendText(std::span<const std::uint8_t> bytes, std::int64_t at, std::int64
         out.append(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::size_t>(kept));
         return;
     }
-    for (std::int64_t i = 0; i < kept; ++i) out.push_back(static_cast<char>(bytes[static_cast<std::size_t>(at + 2 * i)]));
+    const std::size_t before = out.size();
+    out.resize(before + static_cast<std::size_t>(kept));
+    char* const text = out.data() + before;
+    for (std::int64_t i = 0; i < kept; ++i) text[i] = static_cast<char>(bytes[static_cast<std::size_t>(at + 2 * i)]);
 }
 
 }  // namespace
