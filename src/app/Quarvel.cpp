@@ -1,18 +1,15 @@
-// The program's main block: the application, its three windows, the event loop; or,
+// The program's main block: the application, its three windows and the views, the event loop; or,
 // when the arguments hold an option, the headless command line with no window at all.
 
 #include "about/unitAbout.h"
+#include "app/view_set.h"
 #include "cli/cli.h"
 #include "cli/cli_args.h"
 #include "core/std_streams.h"
 #include "document/shared_state.h"
-#include "inspector/unitInspector.h"
 #include "main/unitMain.h"
-#include "map/map_window.h"
-#include "pairs/pairs_window.h"
 #include "pattern/unitPattern.h"
-#include "profile/entropy_window.h"
-#include "signatures/unitSignatures.h"
+#include "pattern/view_docks.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -57,16 +54,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/quarvel.png")));
 
-    TfrmEntropyProfile profileWindow;  // before the main window, whose menu offers it
+    const ViewSet views;  // before the main window, whose menu offers them
     TfrmMain mainWindow(firstArgument);
     TfrmPattern patternWindow;
     TfrmAbout aboutWindow;
-    // The views below are tool windows of whichever window asked for them; each lives on when
-    // its owner goes first, so the order here is only the order they are made in.
-    TfrmSignatures signaturesWindow;
-    TfrmInspector inspectorWindow;
-    TfrmBytePairs pairsWindow;
-    TfrmFileMap mapWindow;
+    // The views dock beside the pattern page while it is on screen; asked for while it is
+    // not, they float above the window that asked. They outlive the window they dock in.
+    ViewDocks docks(&patternWindow);
     mainWindow.show();
     return QApplication::exec();
 }

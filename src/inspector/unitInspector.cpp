@@ -13,6 +13,7 @@
 #include "inspector/grouped_count.h"
 #include "inspector/hex_rows.h"
 #include "inspector/value_decode.h"
+#include "viewkit/view_menu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,7 +59,7 @@ QFont DumpFont() {
 
 }  // namespace
 
-TfrmInspector::TfrmInspector() : QWidget(nullptr, Qt::Tool), painter(DumpFont()) {
+TfrmInspector::TfrmInspector() : ToolView(ViewId::Inspector, nullptr, Qt::Tool), painter(DumpFont()) {
     setObjectName(QStringLiteral("frmInspector"));
     setWindowTitle(Caption);
     BuildControls();
@@ -126,12 +127,10 @@ void TfrmInspector::BuildControls() {
 void TfrmInspector::ConnectViews() {
     ViewEvents& events = ViewEvents::Shared();
     ViewRequests& requests = ViewRequests::Shared();
-    connect(&events, &ViewEvents::FileChosen, this, [this] { FileChosen(); });
     connect(&events, &ViewEvents::FocusMoved, this, [this](std::int64_t offset) { FocusMoved(offset); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { SelectionChanged(); });
     connect(&events, &ViewEvents::CellColouringChanged, this, [this] { ColouringChanged(); });
     connect(&events, &ViewEvents::HitsMarked, dump, [this] { dump->update(); });
-    connect(&requests, &ViewRequests::InspectorWanted, this, [this](QWidget* owner) { OpenOver(owner); });
     connect(&requests, &ViewRequests::FindWanted, this, [this](QWidget* owner) {
         OpenOver(owner);
         finder->Open();
@@ -159,8 +158,15 @@ void TfrmInspector::ConnectViews() {
     });
 }
 
+bool TfrmInspector::Working() const { return stats->Counting() || finder->runner.Running(); }
+
+void TfrmInspector::StopWork() {
+    stats->Cancel();
+    finder->runner.Cancel();
+}
+
 void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
-    if (owner != parentWidget()) {
+    if (!PlaceDocked(owner) && owner != parentWidget()) {
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
         // Floats above its owner, and lives on when the owner goes first.
         OwnToolWindow(this, owner);
@@ -410,14 +416,8 @@ void TfrmInspector::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Select all"), this, [this] { SelectAll(); })->setEnabled(file);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Find..."), this, [this] { finder->Open(); })->setEnabled(file);
-    // Over the window below the inspector: the signatures window must not go with this tool window.
-    menu.addAction(QStringLiteral("Signatures..."), this, [this] {
-            emit ViewRequests::Shared().SignaturesWanted(parentWidget());
-        })->setEnabled(file);
-    menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
-        ->setEnabled(file);
-    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
-        ->setEnabled(file);
+    menu.addSeparator();
+    AddViewItems(&menu, MenuOwner());
     menu.exec(dump->mapToGlobal(at));
 }
 

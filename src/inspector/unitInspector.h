@@ -11,8 +11,7 @@
 #include "inspector/selection_actions.h"
 #include "inspector/selection_stats.h"
 #include "pattern/page_loader.h"
-
-#include <QWidget>
+#include "viewkit/tool_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +21,7 @@
 class QLabel;
 class QPushButton;
 
-class TfrmInspector final : public QWidget {
+class TfrmInspector final : public ToolView {
 public:
     TfrmInspector();
     ~TfrmInspector() override;
@@ -30,6 +29,10 @@ public:
     // Floats above `owner` (none: a window of its own), shown and raised; made the active
     // window unless `activate` is false.
     void OpenOver(QWidget* owner, bool activate = true);
+
+    // The selection's statistics or "Find all" being counted.
+    [[nodiscard]] bool Working() const override;
+    void StopWork() override;
 
     // The question of "Save selection as..."; tests put their own here.
     ChooseSaveFileFn chooseSaveFile = ChooseSaveFileWithDialog;
@@ -52,6 +55,8 @@ public:
     void SelectAll();
 
 protected:
+    void Open(QWidget* owner) override { OpenOver(owner); }
+    void FollowFile() override { FileChosen(); }
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -14,6 +14,7 @@
 #include "main/bar_graph.h"
 #include "main/font_size.h"
 #include "main/readout_text.h"
+#include "viewkit/view_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolTip>
 
 #include <utility>
@@ -76,15 +76,11 @@ void TfrmMain::ConnectHandlers() {
     });
     connect(mnuCopyCounts, &QAction::triggered, this, [this] { mnuCopyCountsClick(mnuCopyCounts); });
     connect(mnuSaveGraph, &QAction::triggered, this, [this] { mnuSaveGraphClick(mnuSaveGraph); });
-    connect(mnuEntropyProfile, &QAction::triggered, this, [this] { emit ViewRequests::Shared().ProfileWanted(this); });
-    connect(mnuInspector, &QAction::triggered, this, [this] { emit ViewRequests::Shared().InspectorWanted(this); });
-    connect(mnuSignatures, &QAction::triggered, this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); });
-    connect(mnuFileMap, &QAction::triggered, this, [this] { emit ViewRequests::Shared().MapWanted(this); });
-    connect(mnuPairs, &QAction::triggered, this, [this] { emit ViewRequests::Shared().PairsWanted(this); });
-    // The unused Ctrl+I opens it too, as in the pattern window.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this), &QShortcut::activated, this, [this] {
-        if (!CurrentFile.empty()) emit ViewRequests::Shared().InspectorWanted(this);
-    });
+    // The graph's menu offers the views as every window does, with the items this window made.
+    AddViewItems(PaintBox, this,
+                 {{ViewId::Profile, mnuEntropyProfile}, {ViewId::Inspector, mnuInspector},
+                  {ViewId::Signatures, mnuSignatures}, {ViewId::Map, mnuFileMap}, {ViewId::Pairs, mnuPairs}});
+    InstallViewKeys(this);  // the unused Ctrl+I, Ctrl+M and Ctrl+D, as in the pattern window
     setAcceptDrops(true);
 }
 

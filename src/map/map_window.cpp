@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
+#include "viewkit/view_menu.h"
 #include "forms/paint_surface.h"
 #include "forms/tool_window.h"
 
@@ -51,7 +52,7 @@ StepSpan StepsOf(ByteRange shown, ByteRange bytes, std::int64_t steps) {
 
 }  // namespace
 
-TfrmFileMap::TfrmFileMap() : QWidget(nullptr, Qt::Tool) {
+TfrmFileMap::TfrmFileMap() : ToolView(ViewId::Map, nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("frmFileMap"));
     auto* const column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -93,18 +94,6 @@ TfrmFileMap::~TfrmFileMap() {
 
 void TfrmFileMap::ConnectViews() {
     ViewEvents& events = ViewEvents::Shared();
-    connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, this, [this](QWidget* owner) { OpenOver(owner); });
-    // Another file: a window on screen maps it, a hidden one forgets the last.
-    connect(&events, &ViewEvents::FileChosen, this, [this] {
-        if (isVisible() && !Document::Shared().Path().empty()) {
-            Stop();
-            path = Document::Shared().Path();
-            Start();
-            UpdateCaption();
-        } else {
-            Forget();
-        }
-    });
     const auto remark = [this] {
         marks = QImage();
         surface->update();
@@ -115,8 +104,20 @@ void TfrmFileMap::ConnectViews() {
     connect(&events, &ViewEvents::SignaturesMarked, this, remark);
 }
 
+// Another file: a window on screen maps it, a hidden one forgets the last.
+void TfrmFileMap::FollowFile() {
+    if (isVisible() && !Document::Shared().Path().empty()) {
+        Stop();
+        path = Document::Shared().Path();
+        Start();
+        UpdateCaption();
+    } else {
+        Forget();
+    }
+}
+
 void TfrmFileMap::OpenOver(QWidget* owner) {
-    if (owner != parentWidget()) {
+    if (!PlaceDocked(owner) && owner != parentWidget()) {
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
         // Floats above its owner, and lives on when the owner goes first.
         OwnToolWindow(this, owner);
@@ -430,14 +431,13 @@ void TfrmFileMap::ContextMenu(QPoint at) {
     menu.addAction(QStringLiteral("Zoom out"), this, [this] { ZoomOut(); })->setEnabled(!zooms.empty());
     menu.addSeparator();
     const bool file = !Document::Shared().Path().empty();
-    menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
-        ->setEnabled(file);
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })->setEnabled(file);
+    menu.addSeparator();
+    AddViewItems(&menu, MenuOwner());
     menu.exec(surface->mapToGlobal(at));
 }
 
 void TfrmFileMap::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && Running()) return runner.Cancel();
     if (event->key() == Qt::Key_Backspace) return ZoomOut();
     QWidget::keyPressEvent(event);
 }
@@ -452,5 +452,5 @@ void TfrmFileMap::closeEvent(QCloseEvent* event) {
         complete = false;
         Redraw();
     }
-    QWidget::closeEvent(event);
+    ToolView::closeEvent(event);
 }

@@ -11,8 +11,9 @@
 
 #include "core/file_access.h"
 
+#include "viewkit/tool_view.h"
+
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@
 class PaintSurface;
 class QProgressBar;
 
-class TfrmFileMap final : public QWidget {
+class TfrmFileMap final : public ToolView {
 public:
     TfrmFileMap();
     ~TfrmFileMap() override;
@@ -40,6 +41,9 @@ public:
 
     // State, for tests.
     [[nodiscard]] bool Running() const { return runner.Running(); }
+    [[nodiscard]] bool Working() const override { return Running(); }
+    // Cancels the pass; the map drawn so far stays.
+    void StopWork() override { runner.Cancel(); }
     [[nodiscard]] const MapSummary& Summary() const { return *summary; }
     [[nodiscard]] ByteRange Shown() const { return view.range; }
     [[nodiscard]] PaintSurface* Map() const { return surface; }
@@ -49,6 +53,8 @@ public:
     [[nodiscard]] std::optional<ByteRange> BytesAt(QPoint at);
 
 protected:
+    void Open(QWidget* owner) override { OpenOver(owner); }
+    void FollowFile() override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -10,14 +10,17 @@
 #include "pairs/pair_find.h"
 #include "pairs/pair_grid.h"
 #include "pairs/pair_text.h"
+#include "viewkit/view_menu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -47,7 +50,7 @@ QCheckBox* ExclusionBox(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-TfrmBytePairs::TfrmBytePairs() : QWidget(nullptr, Qt::Tool) {
+TfrmBytePairs::TfrmBytePairs() : ToolView(ViewId::Pairs, nullptr, Qt::Tool) {
     setObjectName(QStringLiteral("frmBytePairs"));
     BuildControls();
     ConnectViews();
@@ -117,18 +120,16 @@ void TfrmBytePairs::BuildControls() {
 
 void TfrmBytePairs::ConnectViews() {
     ViewEvents& events = ViewEvents::Shared();
-    connect(&events, &ViewEvents::FileChosen, this, [this] { FileChosen(); });
     connect(&events, &ViewEvents::SelectionChanged, this, [this] {
         if (ChosenSource() == Source::Selection && isVisible()) selectionWait.start(SelectionRestMs);
     });
     connect(&events, &ViewEvents::PageShown, this, [this] {
         if (ChosenSource() == Source::Page && isVisible()) Recount();
     });
-    connect(&ViewRequests::Shared(), &ViewRequests::PairsWanted, this, [this](QWidget* owner) { OpenOver(owner); });
 }
 
 void TfrmBytePairs::OpenOver(QWidget* owner) {
-    if (owner != parentWidget()) {
+    if (!PlaceDocked(owner) && owner != parentWidget()) {
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
         // Floats above its owner, and lives on when the owner goes first.
         OwnToolWindow(this, owner);
@@ -291,12 +292,10 @@ void TfrmBytePairs::GridDoubleClick(QPoint at, QPoint global) {
     emit ViewRequests::Shared().CellsWanted(*hit.offset, 2);
 }
 
-void TfrmBytePairs::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && runner.Running()) {
-        runner.Cancel();  // ends through CountEnded, which says so
-        return;
-    }
-    QWidget::keyPressEvent(event);
+void TfrmBytePairs::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    AddViewItems(&menu, MenuOwner());
+    menu.exec(event->globalPos());
 }
 
 void TfrmBytePairs::hideEvent(QHideEvent* event) {

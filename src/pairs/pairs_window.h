@@ -7,11 +7,11 @@
 #include "engine/pair_count.h"
 #include "forms/runner.h"
 #include "pairs/pair_view.h"
+#include "viewkit/tool_view.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 
-class TfrmBytePairs final : public QWidget {
+class TfrmBytePairs final : public ToolView {
 public:
     // The bytes whose pairs are counted, in the order of the choice's items.
     enum class Source { WholeFile, Selection, Page };
@@ -35,13 +35,18 @@ public:
 
     // State, for tests.
     [[nodiscard]] bool Counting() const { return runner.Running(); }
+    [[nodiscard]] bool Working() const override { return Counting(); }
+    // Cancels the count; it ends through CountEnded, which says so.
+    void StopWork() override { runner.Cancel(); }
     [[nodiscard]] bool Counted() const { return counted; }
     [[nodiscard]] const PairHistogram& Counts() const { return counts; }
     [[nodiscard]] std::int64_t Pairs() const { return pairs; }
     [[nodiscard]] QString ReadoutText() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void Open(QWidget* owner) override { OpenOver(owner); }
+    void FollowFile() override { FileChosen(); }
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

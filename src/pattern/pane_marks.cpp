@@ -30,16 +30,9 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
     const auto onKey = [this](const QKeySequence& keys, const std::function<void()>& handler) {
         connect(new QShortcut(keys, window), &QShortcut::activated, this, handler);
     };
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { emit ViewRequests::Shared().FindWanted(window); });
     onKey(QKeySequence(Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, false); });
     onKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { emit ViewRequests::Shared().FindNextWanted(window, true); });
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
-        if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().MapWanted(window);
-    });
-    onKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
-        if (!Document::Shared().Path().empty()) emit ViewRequests::Shared().PairsWanted(window);
-    });
     onKey(QKeySequence(Qt::Key_Escape), [] {
         Document::Shared().Unpin();
         Document::Shared().Select({});
@@ -47,14 +40,7 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
 
     // Beyond the designed items, after a separator, as the colouring and profile items are.
     menu->addSeparator();
-    actInspector = menu->addAction(QStringLiteral("Byte inspector..."), this,
-                                   [this] { emit ViewRequests::Shared().InspectorWanted(window); });
     actFind = menu->addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(window); });
-    actSignatures = menu->addAction(QStringLiteral("Signatures..."), this,
-                                    [this] { emit ViewRequests::Shared().SignaturesWanted(window); });
-    actMap = menu->addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(window); });
-    actPairs = menu->addAction(QStringLiteral("Byte pairs..."), this,
-                               [this] { emit ViewRequests::Shared().PairsWanted(window); });
     menu->addSeparator();
     const std::pair<const char*, SelectionAction> items[] = {
         {"Copy as hex", SelectionAction::CopyHex},        {"Copy as C array", SelectionAction::CopyCArray},
@@ -79,11 +65,7 @@ PaneMarks::PaneMarks(QWidget* w, PaintSurface* p, QMenu* menu, OffsetAtFn at, Pa
 void PaneMarks::UpdateMenu() {
     const bool file = !Document::Shared().Path().empty();
     const bool selected = !Document::Shared().Selection().Empty();
-    actInspector->setEnabled(file);
     actFind->setEnabled(file);
-    actSignatures->setEnabled(file);
-    actMap->setEnabled(file);
-    actPairs->setEnabled(file);
     for (QAction* item : selectionItems) item->setEnabled(selected);
     actSelectPage->setEnabled(page().has_value());
     actSelectAll->setEnabled(file);

@@ -4,9 +4,9 @@
 // of each signature hit outlined in a colour of their own. It also turns
 // the pane's mouse into focus and selection: the pointer moves the focus, a click pins it,
 // a drag selects from the pressed cell to the released one, Shift+click extends, Escape or
-// a click without drag clears. And it gives the window its keys and menu items for the
-// inspector, find (Ctrl+F, F3 and Shift+F3 for the next and previous hit), the selection, the
-// file map and the byte pairs.
+// a click without drag clears. And it gives the window its keys and menu items for find
+// (Ctrl+F, F3 and Shift+F3 for the next and previous hit) and the selection; the views' items
+// and keys are the menu builder's (viewkit/view_menu.h).
 
 #include "core/byte_range.h"
 #include "pattern/page_geometry.h"
@@ -56,8 +56,6 @@ public:
     // The pointer moved over the pane, onto `offset` or off the cells.
     void Pointed(std::optional<std::int64_t> offset);
 
-    [[nodiscard]] QAction* InspectorItem() const { return actInspector; }
-
 private:
     void Press(QMouseEvent* event);
     void Release(QMouseEvent* event);
@@ -72,11 +70,7 @@ private:
     std::optional<std::int64_t> pressed;  // the cell a left button went down on
     bool dragged = false;
     QRect ringDrawn;
-    QAction* actInspector = nullptr;
     QAction* actFind = nullptr;
-    QAction* actSignatures = nullptr;
-    QAction* actMap = nullptr;
-    QAction* actPairs = nullptr;
     std::vector<QAction*> selectionItems;  // enabled while there is a selection
     QAction* actSelectPage = nullptr;
     QAction* actSelectAll = nullptr;

@@ -1,8 +1,8 @@
 #include "pattern/pane_menu.h"
 
-#include "document/view_requests.h"
 #include "forms/save_picture.h"
 #include "pattern/page_jump.h"
+#include "viewkit/view_menu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,7 +28,8 @@ PaneMenu::PaneMenu(QWidget* window, QWidget* pane, Items items, Hooks hooks, con
     colourBy(items.colourValue, CellColouring::Value);
     colourBy(items.colourClass, CellColouring::Class);
     colourBy(items.colourEntropy, CellColouring::Entropy);
-    connect(items.entropyProfile, &QAction::triggered, this, [window] { emit ViewRequests::Shared().ProfileWanted(window); });
+    // The views follow the colouring items, the profile's item first where the layout put it.
+    AddViewItems(items.menu, window, {{ViewId::Profile, items.entropyProfile}});
 }
 
 void PaneMenu::Popup(QPoint position) {

@@ -18,6 +18,7 @@
 #include "pattern/page_render.h"
 #include "pattern/pattern_layout.h"
 #include "pattern/pattern_text.h"
+#include "viewkit/view_menu.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -140,6 +142,18 @@ void TfrmPattern::ApplyLayout(QSize usable) {
     PlaceControl(lblPage, {l.lblPage.left, l.lblPage.top, lblPage->width(), lblPage->height()});
 }
 
+void TfrmPattern::SetSideRoom(int room) {
+    if (room == sideRoom) return;
+    sideRoom = room;
+    const QSize usable = UsableScreen();
+    ApplyLayout(QSize(usable.width() - room, usable.height()));
+    if (isVisible()) FormShow();  // the caption tells the pane's size
+    // After the dock that asked has settled, not inside its event.
+    QTimer::singleShot(0, this, [this] {
+        if (PatternDrawn && !BuildRunning() && isVisible()) GoToPage(PatternPage);
+    });
+}
+
 void TfrmPattern::ConnectHandlers() {
     connect(btnGo, &QPushButton::clicked, this, [this] { btnGoClick(btnGo); });
     connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(btnExit); });
@@ -174,6 +188,7 @@ void TfrmPattern::ConnectHandlers() {
     onKey(QKeySequence(Qt::Key_End), [this] { EndKeyPress(); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToOffsetKeyPress(); });
     ConnectMarks();
+    InstallViewKeys(this);
 }
 
 void TfrmPattern::ConnectMenu() {

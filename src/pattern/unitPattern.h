@@ -68,6 +68,12 @@ public:
     // The usable screen size: the work area of the window's screen, (0, 0) without one.
     [[nodiscard]] QSize UsableScreen() const;
 
+    // Pixels kept free at the window's right for docked views (0: none, the designed
+    // layout); the page is laid out for the rest by the same rule, and a page drawn is drawn
+    // again for its new pane.
+    void SetSideRoom(int room);
+    [[nodiscard]] int SideRoom() const { return sideRoom; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -143,6 +149,8 @@ private:
     void BuildPage();
     // The cell under `position` and its byte, while a drawn page and its bytes are there.
     [[nodiscard]] std::optional<ByteCell> ByteCellAt(QPoint position) const;
+
+    int sideRoom = 0;
 
     // Pattern-view state.
     QString PatternCaption;

@@ -9,6 +9,7 @@
 #include "forms/tool_window.h"
 #include "profile/entropy_plot.h"
 #include "profile/signature_ticks.h"
+#include "viewkit/view_menu.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -42,7 +43,7 @@ ByteRange Within(ByteRange shown, ByteRange range) {
 
 }  // namespace
 
-TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Window), progress(new QProgressBar(this)) {
+TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : ToolView(ViewId::Profile, parent), progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("frmEntropyProfile"));
     setMinimumSize(MinPlotSide, MinPlotSide + BarHeight);
     resize(DefaultPlotWidth, DefaultPlotHeight + BarHeight);
@@ -55,26 +56,33 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : QWidget(parent, Qt::Wi
     ViewEvents& events = ViewEvents::Shared();
     ViewRequests& requests = ViewRequests::Shared();
     connect(&events, &ViewEvents::PageShown, this, &TfrmEntropyProfile::SetPageBand);
-    // Another file: a profile in the making stops at once; a window on screen shows the new
-    // one, with no page until the pattern window tells one of it.
-    connect(&events, &ViewEvents::FileChosen, this, [this] {
-        SetPageBand(0, 0);
-        if (isVisible()) ShowFile(CurrentFile);
-        else Forget();
-    });
     connect(this, &TfrmEntropyProfile::OffsetChosen, &requests, &ViewRequests::OffsetWanted);
     connect(&events, &ViewEvents::SelectionChanged, this, [this] { update(); });
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
     connect(&events, &ViewEvents::SignaturesMarked, this, [this] { update(); });
-    // A tool window of the window whose menu asked, floating above it.
-    connect(&requests, &ViewRequests::ProfileWanted, this, [this](QWidget* owner) {
-        if (CurrentFile.empty()) return;
-        OwnToolWindow(this, owner);
-        ShowFile(CurrentFile);
-    });
     connect(&requests, &ViewRequests::RangeProfileWanted, this, [this](std::int64_t start, std::int64_t end) {
         if (!CurrentFile.empty() && end > start) ShowRange(CurrentFile, {start, end});
     });
+}
+
+// Docked beside the page, or a tool window of the window whose menu asked, floating above it.
+void TfrmEntropyProfile::Open(QWidget* owner) {
+    if (CurrentFile.empty()) return;
+    if (!PlaceDocked(owner)) OwnToolWindow(this, owner);
+    ShowFile(CurrentFile);
+}
+
+// Another file: a profile in the making stops at once; a window on screen shows the new
+// one, with no page until the pattern window tells one of it.
+void TfrmEntropyProfile::FollowFile() {
+    SetPageBand(0, 0);
+    if (isVisible()) ShowFile(CurrentFile);
+    else Forget();
+}
+
+void TfrmEntropyProfile::StopWork() {
+    Stop();  // what was made so far stays drawn
+    update();
 }
 
 TfrmEntropyProfile::~TfrmEntropyProfile() {
@@ -96,7 +104,7 @@ void TfrmEntropyProfile::ShowRange(const std::string& file, ByteRange asked) {
         setWindowTitle(ProfileWindowTitle(PlotTitle(PathToText(FileNamePart(path)), range)));
         Start();
     }
-    PlaceOnScreen(this);  // wholly on the usable screen
+    if (!Docked()) PlaceOnScreen(this);  // wholly on the usable screen
     show();
     raise();
     activateWindow();
@@ -287,25 +295,19 @@ void TfrmEntropyProfile::mouseReleaseEvent(QMouseEvent* event) {
 
 void TfrmEntropyProfile::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Byte inspector..."), this, [this] { emit ViewRequests::Shared().InspectorWanted(this); })
-        ->setEnabled(!Document::Shared().Path().empty());
+    AddViewItems(&menu, this);
+    menu.addSeparator();
     menu.addAction(QStringLiteral("Find..."), this, [this] { emit ViewRequests::Shared().FindWanted(this); })
-        ->setEnabled(!Document::Shared().Path().empty());
-    menu.addAction(QStringLiteral("Signatures..."), this, [this] { emit ViewRequests::Shared().SignaturesWanted(this); })
-        ->setEnabled(!Document::Shared().Path().empty());
-    menu.addAction(QStringLiteral("File map..."), this, [this] { emit ViewRequests::Shared().MapWanted(this); })
-        ->setEnabled(!Document::Shared().Path().empty());
-    menu.addAction(QStringLiteral("Byte pairs..."), this, [this] { emit ViewRequests::Shared().PairsWanted(this); })
         ->setEnabled(!Document::Shared().Path().empty());
     menu.exec(event->globalPos());
 }
 
 void TfrmEntropyProfile::closeEvent(QCloseEvent* event) {
     // A profile half made is of no use once the window is gone: it is made again on showing.
-    if (Running()) {
-        Stop();
+    const bool halfMade = Running();
+    ToolView::closeEvent(event);  // stops the work
+    if (halfMade) {
         blocks.clear();
         plot = QImage();
     }
-    QWidget::closeEvent(event);
 }

@@ -7,9 +7,9 @@
 #include "engine/entropy_profile.h"
 #include "forms/job_inbox.h"
 #include "forms/runner.h"
+#include "viewkit/tool_view.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include "core/byte_range.h"
 
@@ -23,7 +23,7 @@
 
 class QProgressBar;
 
-class TfrmEntropyProfile : public QWidget {
+class TfrmEntropyProfile : public ToolView {
     Q_OBJECT
 
 public:
@@ -42,6 +42,9 @@ public:
     void SetPageBand(std::int64_t start, std::int64_t end);
 
     [[nodiscard]] bool Running() const { return runner.Running(); }
+    [[nodiscard]] bool Working() const override { return Running(); }
+    // Stops a profile in the making; the blocks made so far stay drawn.
+    void StopWork() override;
     [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
     [[nodiscard]] const std::string& File() const { return path; }
     // The bytes plotted: the range asked for, cut to the file, or the whole file.
@@ -57,6 +60,8 @@ signals:
     void OffsetChosen(std::int64_t offset);
 
 protected:
+    void Open(QWidget* owner) override;
+    void FollowFile() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

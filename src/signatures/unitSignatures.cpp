@@ -8,6 +8,7 @@
 #include "engine/yara_scan.h"
 #include "forms/tool_window.h"
 #include "forms/message_box.h"
+#include "viewkit/view_menu.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -50,7 +51,7 @@ QStringList ChooseRuleFilesWithDialog(QWidget* parent) {
 }  // namespace
 
 TfrmSignatures::TfrmSignatures()
-    : QWidget(nullptr, Qt::Tool),
+    : ToolView(ViewId::Signatures, nullptr, Qt::Tool),
       chooseRuleFiles(ChooseRuleFilesWithDialog),
       table(new SignatureTable(this)),
       sorted(new QSortFilterProxyModel(this)),
@@ -64,9 +65,6 @@ TfrmSignatures::TfrmSignatures()
     setObjectName(QStringLiteral("frmSignatures"));
     setWindowTitle(Caption);
     BuildControls();
-    ViewEvents& events = ViewEvents::Shared();
-    connect(&events, &ViewEvents::FileChosen, this, [this] { FileChosen(); });
-    connect(&ViewRequests::Shared(), &ViewRequests::SignaturesWanted, this, [this](QWidget* owner) { OpenOver(owner); });
     resize(760, 420);
 }
 
@@ -125,7 +123,7 @@ void TfrmSignatures::BuildControls() {
 }
 
 void TfrmSignatures::OpenOver(QWidget* owner) {
-    if (owner != parentWidget()) {
+    if (!PlaceDocked(owner) && owner != parentWidget()) {
         const bool placed = isVisible() || testAttribute(Qt::WA_Moved);
         // Floats above its owner, and lives on when the owner goes first.
         OwnToolWindow(this, owner);
@@ -293,19 +291,9 @@ void TfrmSignatures::ContextMenu(QPoint at) {
         })->setEnabled(!Document::Shared().Selection().Empty());
     menu.addSeparator();
     menu.addAction(QStringLiteral("Load YARA rules..."), btnLoadRules, &QPushButton::click)->setEnabled(file);
-    // Over the window below: an inspector owned by this tool window would go with it.
-    menu.addAction(QStringLiteral("Byte inspector..."), this, [this] {
-            emit ViewRequests::Shared().InspectorWanted(parentWidget());
-        })->setEnabled(file);
+    menu.addSeparator();
+    AddViewItems(&menu, MenuOwner());
     menu.exec(tblHits->viewport()->mapToGlobal(at));
-}
-
-void TfrmSignatures::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && runner.Running()) {
-        runner.Cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QString TfrmSignatures::StatusText() const { return lblStatus->text(); }

@@ -8,9 +8,9 @@
 #include "forms/job_inbox.h"
 #include "forms/runner.h"
 #include "signatures/signature_table.h"
+#include "viewkit/tool_view.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ class QSortFilterProxyModel;
 class QTableView;
 class YaraRules;
 
-class TfrmSignatures final : public QWidget {
+class TfrmSignatures final : public ToolView {
 public:
     TfrmSignatures();
     ~TfrmSignatures() override;
@@ -51,11 +51,15 @@ public:
     [[nodiscard]] QTableView* View() const { return tblHits; }
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] bool Running() const { return runner.Running(); }
+    [[nodiscard]] bool Working() const override { return Running(); }
+    // Cancels the scan; the hits found so far stay listed.
+    void StopWork() override { runner.Cancel(); }
     // Tests and the screenshot wait for the scan through the runner's ticks.
     Runner runner;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void Open(QWidget* owner) override { OpenOver(owner); }
+    void FollowFile() override { FileChosen(); }
 
 private:
     struct Incoming {

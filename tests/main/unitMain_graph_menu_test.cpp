@@ -125,7 +125,9 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     // The byte pairs float above the window whose menu asked.
     QWidget* owner = nullptr;
     const QMetaObject::Connection asked =
-        QObject::connect(&ViewRequests::Shared(), &ViewRequests::PairsWanted, [&](QWidget* w) { owner = w; });
+        QObject::connect(&ViewRequests::Shared(), &ViewRequests::ViewWanted, [&](ViewId id, QWidget* w) {
+            if (id == ViewId::Pairs) owner = w;
+        });
     Item(frm, "mnuPairs")->trigger();
     QObject::disconnect(asked);
     EXPECT_EQ(owner, &frm);
@@ -140,7 +142,9 @@ TEST_F(GraphMenu, TheFileMapIsAskedForAboveTheMainWindow) {
     }
     TfrmMain frm(counted);
     std::vector<QWidget*> owners;
-    QObject::connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, &frm, [&](QWidget* owner) { owners.push_back(owner); });
+    QObject::connect(&ViewRequests::Shared(), &ViewRequests::ViewWanted, &frm, [&](ViewId id, QWidget* owner) {
+        if (id == ViewId::Map) owners.push_back(owner);
+    });
     QAction* const item = Item(frm, "mnuFileMap");
     ASSERT_TRUE(item->isEnabled());
     item->trigger();

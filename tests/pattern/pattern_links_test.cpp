@@ -92,8 +92,8 @@ TEST_F(PatternLinks, CtrlGOutlinesTheCellOfTheOffset) {
 TEST_F(PatternLinks, CtrlMAsksForTheFileMapAboveThePatternWindow) {
     OpenPaged();
     std::vector<QWidget*> owners;
-    QObject::connect(&ViewRequests::Shared(), &ViewRequests::MapWanted, frm.get(),
-                     [&](QWidget* owner) { owners.push_back(owner); });
+    QObject::connect(&ViewRequests::Shared(), &ViewRequests::ViewWanted, frm.get(),
+                     [&](ViewId id, QWidget* owner) { if (id == ViewId::Map) owners.push_back(owner); });
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     QTest::keyClick(frm.get(), Qt::Key_M, Qt::ControlModifier);

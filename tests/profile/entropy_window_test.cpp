@@ -136,7 +136,7 @@ TEST(EntropyWindow, APageOfTheFileChosenBeforeIsNoBand) {
         if (!c.openAtChoice) window.close();
 
         Document::Shared().Choose(b, 200000);
-        if (!c.openAtChoice) emit ViewRequests::Shared().ProfileWanted();
+        if (!c.openAtChoice) emit ViewRequests::Shared().ViewWanted(ViewId::Profile, nullptr);
         EXPECT_EQ(window.File(), b);
         EXPECT_EQ(window.PageBand(), std::make_pair(std::int64_t{0}, std::int64_t{0}));
         WaitUntilDone(window);
@@ -191,7 +191,7 @@ TEST(EntropyWindow, TheProfileOfASelectionPlotsItsBytesAtTheirOffsets) {
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(geometry.XOfOffset(chosen.front().front().toLongLong()), geometry.XOfOffset(125000));
 
-    emit ViewRequests::Shared().ProfileWanted();
+    emit ViewRequests::Shared().ViewWanted(ViewId::Profile, nullptr);
     WaitUntilDone(window);
     EXPECT_EQ(window.Shown(), (ByteRange{0, 250000}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - parts.bin"));

@@ -65,7 +65,7 @@ protected:
         ASSERT_FALSE(frm->Running());
     }
     void Open() {
-        emit ViewRequests::Shared().SignaturesWanted(nullptr);
+        emit ViewRequests::Shared().ViewWanted(ViewId::Signatures, nullptr);
         WaitUntilDone();
     }
     // The offsets of the rows as the view shows them.
@@ -163,7 +163,7 @@ TEST_F(SignaturesWindow, EscapeCancelsAScan) {
         ASSERT_TRUE(out.resize(std::int64_t{16} << 30));
     }
     Document::Shared().Choose(big, std::int64_t{16} << 30);
-    emit ViewRequests::Shared().SignaturesWanted(nullptr);
+    emit ViewRequests::Shared().ViewWanted(ViewId::Signatures, nullptr);
     ASSERT_TRUE(frm->Running());
     QTest::keyClick(frm.get(), Qt::Key_Escape);
     WaitUntilDone();
