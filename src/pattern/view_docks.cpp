@@ -133,13 +133,21 @@ void ViewDocks::Arrange() {
     const bool docked = std::any_of(docks.begin(), docks.end(), [](const auto& item) {
         return !item.second->isHidden() && !item.second->isFloating();
     });
-    const int width = docked ? std::clamp(sideWidth, MinSideWidth, std::max(MinSideWidth, window->width() / 2)) : 0;
+    // Never narrower than the docked views can be, or they would reach past the window.
+    const int least = std::max(MinSideWidth, area->minimumSizeHint().width());
+    const int width = docked ? std::clamp(sideWidth, least, std::max(least, window->width() / 2)) : 0;
     if (width != shownWidth) {
         shownWidth = width;
         window->SetSideRoom(docked ? width + HandleWidth : 0);
     }
-    area->setGeometry(window->width() - width, 0, width, window->height());
-    handle->setGeometry(window->width() - width - HandleWidth, 0, HandleWidth, window->height());
+    // Along the right edge of the part of the window on the usable screen: a maximised
+    // window's frame may reach past it.
+    QRect inside = window->rect();
+    if (const QScreen* const screen = window->screen())
+        inside &= QRect(window->mapFromGlobal(screen->availableGeometry().topLeft()), screen->availableGeometry().size());
+    if (inside.isEmpty()) inside = window->rect();
+    area->setGeometry(inside.right() + 1 - width, inside.top(), width, inside.height());
+    handle->setGeometry(area->x() - HandleWidth, inside.top(), HandleWidth, inside.height());
     area->setVisible(docked);
     handle->setVisible(docked);
     if (docked) {
@@ -168,7 +176,7 @@ bool ViewDocks::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: dragFrom = mouse->globalPosition().toPoint().x(); break;
         case QEvent::MouseMove:
-            if (dragFrom >= 0) handle->move(window->mapFromGlobal(mouse->globalPosition().toPoint()).x(), 0);
+            if (dragFrom >= 0) handle->move(window->mapFromGlobal(mouse->globalPosition().toPoint()).x(), handle->y());
             break;
         case QEvent::MouseButtonRelease:
             if (dragFrom >= 0) {
