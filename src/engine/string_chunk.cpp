@@ -63,7 +63,13 @@ std::int64_t OnesBefore(const std::uint64_t* words, std::int64_t end, std::int64
 }
 
 void ClearBits(std::uint64_t* words, std::int64_t from, std::int64_t to) {
-    for (std::int64_t at = from; at < to; ++at) words[at >> 6] &= ~(std::uint64_t{1} << (at & 63));
+    while (from < to) {
+        const int shift = static_cast<int>(from & 63);
+        const int count = static_cast<int>(std::min<std::int64_t>(64 - shift, to - from));
+        const std::uint64_t bits = count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1) << shift;
+        words[from >> 6] &= ~bits;
+        from += count;
+    }
 }
 
 // The runs of set bits of minBits or more (at most 64), each told as [start, end). A window of
