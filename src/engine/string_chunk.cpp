@@ -212,11 +212,16 @@ void ChunkScanner::Lane(int lane, std::span<const std::uint8_t> bytes, std::int6
     ClearBits(words, n - tailBits, n);
 
     const StringEncoding encoding = EncodingOfLane(lane);
+    // Filled in place: a run built aside and copied in stalled on its own half-written bytes,
+    // and random data has a run every hundred bytes.
     const auto onRun = [&](std::int64_t start, std::int64_t end) {
-        ChunkRun run{offset + start, units(end - start), encoding, static_cast<std::uint32_t>(out.texts.size()), 0};
+        ChunkRun& run = out.runs.emplace_back();
+        run.offset = offset + start;
+        run.length = units(end - start);
+        run.encoding = encoding;
+        run.textAt = static_cast<std::uint32_t>(out.texts.size());
         AppendText(bytes, start, run.length, step, rules.textCap, out.texts);
         run.textLength = static_cast<std::uint32_t>(out.texts.size() - run.textAt);
-        out.runs.push_back(run);
     };
     const std::int64_t minBits = rules.minLength * step;
     if (minBits <= 64) RunsOfShort(words, WordsFor(n), static_cast<int>(minBits), onRun);
