@@ -119,35 +119,42 @@ void StringsJob(const CliOptions& options, bool withFile, const std::string& pat
 
 }  // namespace
 
+namespace {
+
+// Whether `text` holds any of the three bytes: one pass without branches, which the compiler
+// turns into vector compares. Most texts hold none and go out in one append.
+bool HoldsAny(std::string_view text, char a, char b, char c) {
+    bool any = false;
+    for (const char x : text) any |= (x == a) | (x == b) | (x == c);
+    return any;
+}
+
+}  // namespace
+
 void AppendStringsText(std::string& out, std::string_view text, OutputFormat format) {
-    // The text has no line break, so CSV quotes only for a comma or a quote. What needs no
-    // escape goes out in pieces, not a character at a time: random data holds millions of runs.
-    const auto special = [format](char c) {
-        switch (format) {
-        case OutputFormat::Csv: return c == '"';
-        case OutputFormat::Tsv: return c == '\t' || c == '\\';
-        case OutputFormat::Json:
-        case OutputFormat::Jsonl: return c == '"' || c == '\\' || c == '\t';
-        }
-        return false;
-    };
     const bool json = format == OutputFormat::Json || format == OutputFormat::Jsonl;
-    bool quoted = json;
-    if (format == OutputFormat::Csv)
-        for (const char c : text) quoted = quoted || c == ',' || c == '"';
-    if (quoted) out += '"';
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!special(c)) continue;
-        out.append(text.data() + from, i - from);
-        if (format == OutputFormat::Csv) out += "\"\"";
-        else if (c == '\t') out += "\\t";
-        else (out += '\\') += c;
-        from = i + 1;
+    // The text has no line break, so CSV quotes only for a comma or a quote.
+    const bool escaped = format == OutputFormat::Csv   ? HoldsAny(text, ',', '"', '"')
+                         : format == OutputFormat::Tsv ? HoldsAny(text, '\t', '\\', '\\')
+                                                       : HoldsAny(text, '"', '\\', '\t');
+    if (json || (escaped && format == OutputFormat::Csv)) out += '"';
+    if (!escaped) {
+        out += text;
+    } else {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const bool special = format == OutputFormat::Csv ? c == '"' : c == '\t' || c == '\\' || (json && c == '"');
+            if (!special) continue;
+            out.append(text.data() + from, i - from);
+            if (format == OutputFormat::Csv) out += "\"\"";
+            else if (c == '\t') out += "\\t";
+            else (out += '\\') += c;
+            from = i + 1;
+        }
+        out.append(text.data() + from, text.size() - from);
     }
-    out.append(text.data() + from, text.size() - from);
-    if (quoted) out += '"';
+    if (json || (escaped && format == OutputFormat::Csv)) out += '"';
 }
 
 std::string StringsTextField(std::string_view text, OutputFormat format) {
