@@ -111,27 +111,22 @@ void RunsOfShort(const std::uint64_t* words, std::int64_t count, int minBits, On
     }
 }
 
-// The same for minBits beyond a word: every edge is walked.
+// The same for minBits beyond a word. A run that long touches a word's end: the runs inside a
+// word, which touch neither, are too short, so each word needs only its first and last set bits.
 template <class OnRun>
 void RunsOfLong(const std::uint64_t* words, std::int64_t count, std::int64_t minBits, OnRun&& onRun) {
     std::int64_t start = -1;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::uint64_t word = words[i];
         const std::int64_t base = i * 64;
-        for (int pos = 0; pos < 64;) {
-            const std::uint64_t rest = word >> pos;
-            if (start >= 0) {
-                const int ones = std::countr_one(rest);
-                if (pos + ones >= 64) break;
-                if (base + pos + ones - start >= minBits) onRun(start, base + pos + ones);
-                start = -1;
-                pos += ones;
-            } else {
-                if (rest == 0) break;
-                pos += std::countr_zero(rest);
-                start = base + pos;
-            }
+        if (start >= 0) {
+            const int ones = std::countr_one(word);
+            if (ones == 64) continue;
+            if (base + ones - start >= minBits) onRun(start, base + ones);
+            start = -1;
         }
+        const int trailing = std::countl_one(word);
+        if (trailing > 0) start = base + 64 - trailing;
     }
 }
 
