@@ -192,7 +192,10 @@ void ChunkScanner::Lane(int lane, std::span<const std::uint8_t> bytes, std::int6
     const int step = lane == AsciiLane ? 1 : 2;
     const std::int64_t first = lane == OddUnitLane ? 1 : 0;
     std::uint64_t* const words = lanes[lane].data();
-    const auto units = [step](std::int64_t bits) { return (bits + step - 1) / step; };
+    // A shift, not a division: this runs for every run, and a division by a step not known
+    // at compile time costs more than the rest of the run's work.
+    const int shift = step - 1;
+    const auto units = [shift](std::int64_t bits) { return (bits + shift) >> shift; };
     LaneEdges& edges = out.lanes[lane];
 
     const std::int64_t headBits = OnesFrom(words, first, n);
