@@ -2,7 +2,9 @@
 // data (made in $TMPDIR or /tmp, read from the page cache, removed at the end): a quarter
 // random bytes, as compressed data is, a quarter lines of text, an eighth UTF-16LE text, an
 // eighth zeros and a quarter small numbers in 32-bit words, as tables in programs are. The
-// runs are counted, not printed. Run from a Release build: build/bench/strings_bench
+// runs are counted, not printed. The CPU column is the whole process's (both threads): on a
+// shared machine its ratio says more than the real time. Run from a Release build:
+// build/bench/strings_bench
 
 #include "engine/byte_count.h"
 #include "engine/string_runs.h"
@@ -89,8 +91,8 @@ void BM_FindStrings(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
-BENCHMARK(BM_CountFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FindStrings)->Arg(4)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FindStrings)->Arg(4)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
