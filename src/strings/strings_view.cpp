@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,6 +254,12 @@ void TfrmStrings::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     AddViewItems(&menu, MenuOwner());
     menu.exec(event->globalPos());
+}
+
+void TfrmStrings::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A tab brought back to the front finds again what hiding it stopped.
+    if (!listed && !Document::Shared().Path().empty()) Refind();
 }
 
 void TfrmStrings::hideEvent(QHideEvent* event) {

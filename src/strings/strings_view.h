@@ -41,6 +41,7 @@ protected:
     void Open(QWidget* owner) override;
     void FollowFile() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
