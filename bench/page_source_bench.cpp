@@ -6,8 +6,8 @@
 
 #include "pattern/page_geometry.h"
 #include "pattern/page_render.h"
-#include "pattern/palettes.h"
-#include "pattern/pattern_source.h"
+#include "viewkit/palettes.h"
+#include "viewkit/pattern_source.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // 1860 x 960 pane, for small to large cells. Run from a Release build:
 // build/bench/render_bench
 
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/page_geometry.h"
 #include "pattern/page_render.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <benchmark/benchmark.h>
 

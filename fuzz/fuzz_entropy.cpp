@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "engine/entropy_profile.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 #include "core/offset_text.h"
 #include "core/std_streams.h"
 #include "pattern/page_geometry.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 #include "engine/entropy_profile.h"
 #include "engine/string_runs.h"
 #include "map/space_curve.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/page_geometry.h"
 #include "pairs/pair_view.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 #include "profile/plot_size.h"
 
 #include <cstdint>

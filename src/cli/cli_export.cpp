@@ -4,7 +4,7 @@
 #include "main/bar_graph.h"
 #include "pattern/legend_key.h"
 #include "pattern/page_render.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <algorithm>
 #include <utility>

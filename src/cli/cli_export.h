@@ -4,9 +4,9 @@
 // and PNG, but no running application and no display.
 
 #include "engine/byte_count.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/page_geometry.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 
 #include "engine/entropy_profile.h"
 #include "pattern/page_geometry.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 //   Start       returns at once; the job's progress and end are looked at on this thread
 //               every tick, and Stop ends it at once (a profile filled in as it is made).
 
+#include "core/work_control.h"
+
 #include <QTimer>
 
 #include <atomic>
@@ -21,12 +23,8 @@ struct JobProgress {
     std::int64_t total = -1;  // -1 while unknown
 };
 
-// What a job and its runner share across threads.
-struct JobControl {
-    std::atomic<bool> cancel{false};        // set by the runner; the work stops soon after
-    std::atomic<std::int64_t> done{0};       // progress, in the job's own units
-    std::atomic<std::int64_t> total{-1};     // -1 while unknown
-};
+// What a job and its runner share across threads: the program's one job control.
+using JobControl = WorkControl;
 
 struct Job {
     Job() = default;

@@ -1,7 +1,7 @@
 #include "inspector/dump_colours.h"
 
 #include "engine/local_entropy.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 const PaletteTable& DumpPalette(int scheme, int paletteItem) {
     switch (static_cast<DumpColouring>(scheme)) {

@@ -2,7 +2,7 @@
 // The colours of the inspector's hex bytes: each byte's cell colour in the pattern window's
 // colouring, so the two views read as one. No GUI.
 
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <cstdint>
 #include <span>

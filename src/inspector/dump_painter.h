@@ -4,7 +4,7 @@
 // Qt Gui only, so a benchmark paints it into a QImage with no window.
 
 #include "core/byte_range.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <QColor>
 #include <QFont>

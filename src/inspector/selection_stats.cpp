@@ -57,17 +57,19 @@ void SelectionStats::Show(const std::string& path, ByteRange wanted) {
         Present();
         return;
     }
-    control = std::make_shared<RangeCountControl>();
     made = std::make_shared<std::optional<ByteHistogram>>();
     if (range.Length() <= CountAtOnce) {
-        *made = CountRange(path, range, *control);
+        WorkControl control;
+        *made = CountRange(path, range, control);
         Finish();
         return;
     }
     text->setText(QStringLiteral("Counting the selection..."));
-    runner.Start({[path, r = range, c = control, m = made](JobControl&) { *m = CountRange(path, r, *c); },
-                  [c = control] { c->cancel = true; },
-                  [c = control, total = range.Length()] { return JobProgress{c->done, total}; }},
+    // The count runs on the runner's own control: its cancel, its progress.
+    runner.Start({[path, r = range, m = made](JobControl& control) {
+                      control.total = r.Length();
+                      *m = CountRange(path, r, control);
+                  }},
                  Tick,
                  [this](JobProgress progress) {
                      if (progress.total > 0)
@@ -77,8 +79,8 @@ void SelectionStats::Show(const std::string& path, ByteRange wanted) {
                  [this] { Finish(); });
 }
 
+// A count stopped (Cancel, another selection) never gets here: the runner runs no callback after.
 void SelectionStats::Finish() {
-    if (control->cancel) return;
     counts = *made;
     failed = !counts;
     Present();

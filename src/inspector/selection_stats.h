@@ -42,7 +42,6 @@ private:
     QLabel* text;
     PaintSurface* bars;
     Runner runner;
-    std::shared_ptr<RangeCountControl> control;
     std::shared_ptr<std::optional<ByteHistogram>> made;  // written by the job
     std::optional<ByteHistogram> counts;
     ByteRange range;

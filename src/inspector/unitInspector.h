@@ -10,7 +10,7 @@
 #include "inspector/find_strip.h"
 #include "inspector/selection_actions.h"
 #include "inspector/selection_stats.h"
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 #include "viewkit/tool_view.h"
 
 #include <cstdint>

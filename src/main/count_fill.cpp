@@ -1,7 +1,7 @@
 #include "main/count_fill.h"
 
 #include "forms/main_form.h"
-#include "main/count_progress.h"
+#include "viewkit/count_progress.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "main/value_finder.h"
 
-#include "main/count_progress.h"
+#include "viewkit/count_progress.h"
 
 #include <cstddef>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "core/image_pixels.h"
 #include "core/text_format.h"
 #include "engine/entropy_profile.h"
-#include "pattern/cell_colours.h"
-#include "pattern/palettes.h"
+#include "viewkit/cell_colours.h"
+#include "viewkit/palettes.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
 #include "forms/tool_window.h"
-#include "main/count_progress.h"
+#include "viewkit/count_progress.h"
 #include "pairs/pair_find.h"
 #include "pairs/pair_grid.h"
 #include "pairs/pair_text.h"

@@ -4,8 +4,8 @@
 // the page. No GUI.
 
 #include "engine/local_entropy.h"
-#include "pattern/cell_colours.h"
-#include "pattern/palettes.h"
+#include "viewkit/cell_colours.h"
+#include "viewkit/palettes.h"
 
 #include <cstdint>
 #include <span>

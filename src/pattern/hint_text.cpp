@@ -2,7 +2,7 @@
 
 #include "core/text_format.h"
 #include "engine/local_entropy.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 QString QuotedByteChar(std::uint8_t value) {
     if (value == 0 || value == 9 || value == 10 || value == 13) return QStringLiteral("\" \"");

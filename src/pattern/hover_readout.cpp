@@ -1,7 +1,7 @@
 #include "pattern/hover_readout.h"
 
 #include "pattern/hint_text.h"
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 
 std::optional<ByteCell> HoverReadout::CellAt(int x, int y, const PageLayout& layout, std::int64_t pageStart,
                                              std::int64_t fileSize, const PageLoader& bytes) {

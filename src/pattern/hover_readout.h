@@ -4,7 +4,7 @@
 // text it gets back.
 
 #include "engine/local_entropy.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/page_geometry.h"
 
 #include <QString>

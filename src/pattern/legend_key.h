@@ -7,7 +7,7 @@
 // slot of any legend stands for, for the tooltip. Qt Gui (fonts): the pictures need a
 // QGuiApplication, the texts do not.
 
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 #include <QImage>
 #include <QString>

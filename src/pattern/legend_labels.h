@@ -6,7 +6,7 @@
 // what it stands for, hovering the words what they mean. It follows the colouring the
 // window tells the other views (ViewEvents::CellColouringChanged).
 
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 #include <QImage>
 #include <QObject>

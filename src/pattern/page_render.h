@@ -4,7 +4,7 @@
 
 #include "core/pixel_view.h"
 #include "pattern/page_geometry.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // cell it was opened on.
 
 #include "forms/save_dialog.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "pattern/pattern_layout.h"
 
 #include "pattern/page_geometry.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 namespace {
 

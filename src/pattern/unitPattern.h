@@ -6,16 +6,16 @@
 #include "forms/offset_dialog.h"
 #include "forms/pattern_form.h"
 #include "forms/save_dialog.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "pattern/hint_window.h"
 #include "pattern/hover_readout.h"
 #include "pattern/page_geometry.h"
 #include "pattern/page_links.h"
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 #include "pattern/pane_marks.h"
 #include "pattern/pane_menu.h"
 #include "pattern/pager.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -112,14 +112,29 @@ bool ViewDocks::Dock(ToolView* view, QWidget*) {
     return true;
 }
 
-void ViewDocks::Raise(ToolView* view) {
+bool ViewDocks::Raise(ToolView* view) {
     QDockWidget* const dock = DockOf(view);
-    if (!dock) return;
+    if (!dock) return false;
+    if (!window->isVisible() || window->isMinimized()) {
+        Undock(view);
+        return false;
+    }
     view->show();
     dock->show();
     dock->raise();  // a tabbed dock's tab comes to the front
     Arrange();
     if (dock->isFloating()) KeepOnScreen(dock);
+    return true;
+}
+
+void ViewDocks::Undock(ToolView* view) {
+    QDockWidget* const dock = DockOf(view);
+    docks.erase(view);
+    view->hide();
+    view->setParent(nullptr, Qt::Tool);
+    dock->hide();
+    dock->deleteLater();
+    Arrange();
 }
 
 void ViewDocks::SetSideWidth(int width) {

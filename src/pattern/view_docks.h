@@ -26,7 +26,7 @@ public:
     // window over the window that asked: docking it would show the page nobody asked for.
     bool Dock(ToolView* view, QWidget* owner) override;
     [[nodiscard]] bool Holds(const ToolView* view) const override;
-    void Raise(ToolView* view) override;
+    bool Raise(ToolView* view) override;
 
     // The width of the dock area while views are docked in it; 0 while none is.
     [[nodiscard]] int SideWidth() const { return shownWidth; }
@@ -47,6 +47,8 @@ private:
     // Lays out the page and the area for the docks shown now.
     void Arrange();
     void KeepOnScreen(QDockWidget* dock);
+    // The view leaves its dock, which goes, and is a tool window of its own again.
+    void Undock(ToolView* view);
 
     TfrmPattern* window;
     QMainWindow* area = nullptr;

@@ -47,10 +47,7 @@ QWidget* ToolView::MenuOwner() {
 bool ToolView::Docked() const { return host && host->Holds(this); }
 
 bool ToolView::PlaceDocked(QWidget* owner) {
-    if (Docked()) {
-        host->Raise(this);
-        return true;
-    }
+    if (Docked() && host->Raise(this)) return true;
     return host && host->Dock(this, owner);
 }
 

@@ -29,6 +29,11 @@ public:
     // part of it runs on. Escape, close and another file's choice call it.
     virtual void StopWork() = 0;
 
+    // The window a menu of this view asks for views on behalf of: the window under a floating
+    // view (a view asked for here must not become a tool window of this tool window, and go
+    // with it), the host's window when docked, the view itself when it floats alone.
+    [[nodiscard]] QWidget* MenuOwner();
+
     // Where views go; none (the start, and tests of one view alone): tool windows.
     static void SetHost(ViewHost* host);
     [[nodiscard]] static ViewHost* Host();
@@ -50,10 +55,6 @@ protected:
     // Docks the view in the host (or raises its tab there) and shows it; false when there is
     // no host or it cannot take the view now: the view places itself as a tool window.
     bool PlaceDocked(QWidget* owner);
-    // The window a menu of this view asks for views on behalf of: the window under a floating
-    // view (a view asked for here must not become a tool window of this tool window, and go
-    // with it), the host's window when docked, the view itself when it floats alone.
-    [[nodiscard]] QWidget* MenuOwner();
     // The view is docked in a host now (it stays where it is on later requests).
     [[nodiscard]] bool Docked() const;
 

@@ -12,6 +12,7 @@ public:
     virtual bool Dock(ToolView* view, QWidget* owner) = 0;
     // `view` is docked here (or floats out of here, as a dock does).
     [[nodiscard]] virtual bool Holds(const ToolView* view) const = 0;
-    // Shows a view docked here again and brings its tab to the front.
-    virtual void Raise(ToolView* view) = 0;
+    // Shows a view docked here again and brings its tab to the front; false when the host is
+    // not on screen now: the view has left its dock and places itself as a tool window.
+    virtual bool Raise(ToolView* view) = 0;
 };

@@ -45,7 +45,9 @@ protected:
         const QKeyCombination pressed = key->keyCombination();
         for (const ViewEntry& entry : ViewCatalogue()) {
             if (!HasKeys(entry) || pressed != entry.keys) continue;
-            if (act && OfferedNow(entry)) emit ViewRequests::Shared().ViewWanted(entry.id, widget->window());
+            QWidget* owner = widget->window();
+            if (auto* const view = qobject_cast<ToolView*>(owner)) owner = view->MenuOwner();
+            if (act && OfferedNow(entry)) emit ViewRequests::Shared().ViewWanted(entry.id, owner);
             event->accept();
             return true;
         }

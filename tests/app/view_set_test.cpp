@@ -273,6 +273,16 @@ TEST_F(ViewHall, AViewAskedForWhileThePageIsHiddenFloatsAboveTheWindowThatAsked)
     EXPECT_EQ(view->windowType(), Qt::Tool);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(pattern->SideRoom(), 0);
+
+    // Docked while the page was shown, it leaves the hidden page's dock when asked for again.
+    ShowPattern();
+    Ask(ViewId::Pairs);
+    ASSERT_TRUE(docks->Holds(view));
+    pattern->hide();
+    emit ViewRequests::Shared().ViewWanted(ViewId::Pairs, &main);
+    EXPECT_FALSE(docks->Holds(view));
+    EXPECT_EQ(view->parentWidget(), &main);
+    EXPECT_TRUE(view->isVisible());
 }
 
 // ---- Escape ----

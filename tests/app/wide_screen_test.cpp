@@ -15,7 +15,7 @@
 #include "main/unitMain.h"
 #include "pattern/legend_key.h"
 #include "pattern/page_render.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 #include "pattern/unitPattern.h"
 #include "profile/entropy_plot.h"
 #include "profile/entropy_window.h"

@@ -3,7 +3,7 @@
 
 #include "inspector/dump_colours.h"
 #include "inspector/range_count.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "support/temp_files.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 
 #include "map/map_fixture.h"
 #include "core/file_access.h"
-#include "pattern/cell_colours.h"
-#include "pattern/palettes.h"
+#include "viewkit/cell_colours.h"
+#include "viewkit/palettes.h"
 
 #include <gtest/gtest.h>
 

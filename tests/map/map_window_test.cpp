@@ -11,7 +11,7 @@
 #include "document/view_requests.h"
 #include "forms/paint_surface.h"
 #include "map/map_fixture.h"
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 #include "support/odd_files.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "pattern/hover_readout.h"
 #include "pattern/hint_text.h"
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 #include "support/temp_files.h"
 
 #include <gtest/gtest.h>

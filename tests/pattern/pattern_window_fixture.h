@@ -4,7 +4,7 @@
 
 #include "document/shared_state.h"
 #include "forms/pattern_form.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 #include "pattern/unitPattern.h"
 #include "support/answer_box.h"
 #include "support/temp_files.h"

@@ -1,4 +1,4 @@
-#include "main/count_progress.h"
+#include "viewkit/count_progress.h"
 
 int ProgressFillWidth(std::chrono::milliseconds elapsed, std::int64_t done, std::int64_t total, int width) {
     if (elapsed <= ProgressDelay || total <= 0 || done <= 0 || width <= 0) return 0;

@@ -1,4 +1,4 @@
-#include "main/count_progress.h"
+#include "viewkit/count_progress.h"
 
 #include <gtest/gtest.h>
 

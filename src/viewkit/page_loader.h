@@ -3,7 +3,7 @@
 // cache, knows which choice of file its bytes belong to, and lets go of them. No GUI: the
 // window asks, then shows what came back (a box for a failure, a picture for a page).
 
-#include "pattern/pattern_source.h"
+#include "viewkit/pattern_source.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 
 #include <QElapsedTimer>
 

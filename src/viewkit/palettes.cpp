@@ -1,4 +1,4 @@
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "pattern/pattern_source.h"
+#include "viewkit/pattern_source.h"
 
 #include <algorithm>
 #include <utility>

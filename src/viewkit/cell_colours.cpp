@@ -1,4 +1,4 @@
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/byte_class.h"
 #include "engine/local_entropy.h"
-#include "pattern/palettes.h"
+#include "viewkit/palettes.h"
 
 #include <cstdint>
 

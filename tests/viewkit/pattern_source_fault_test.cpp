@@ -2,7 +2,7 @@
 // file that cannot be read, while a file that shrinks, grows or is replaced between the
 // measuring and the reading shows exactly the bytes that were there to read.
 
-#include "pattern/pattern_source.h"
+#include "viewkit/pattern_source.h"
 #include "support/odd_files.h"
 
 #include <gtest/gtest.h>

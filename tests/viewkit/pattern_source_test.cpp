@@ -1,4 +1,4 @@
-#include "pattern/pattern_source.h"
+#include "viewkit/pattern_source.h"
 #include "support/loop_device.h"
 
 #include <gtest/gtest.h>

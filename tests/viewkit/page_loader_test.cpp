@@ -1,4 +1,4 @@
-#include "pattern/page_loader.h"
+#include "viewkit/page_loader.h"
 #include "support/temp_files.h"
 
 #include <gtest/gtest.h>

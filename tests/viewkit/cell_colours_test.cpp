@@ -1,4 +1,4 @@
-#include "pattern/cell_colours.h"
+#include "viewkit/cell_colours.h"
 
 #include "engine/entropy_profile.h"
 
