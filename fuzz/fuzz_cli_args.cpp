@@ -87,12 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool scan = o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty();
         const bool pictures = !o.histogramPath.empty() || !o.patternPath.empty() || !o.entropyPlotPath.empty() ||
                               !o.mapPath.empty() || !o.digramPath.empty();
-        const bool action = o.counts || o.stats || o.entropy || o.digram || pictures || byteTask || scan;
+        const bool action = o.counts || o.stats || o.entropy || o.digram || o.strings || pictures || byteTask || scan;
         FUZZ_CHECK(o.help || o.version || (action && (!o.files.empty() || !o.filesFrom.empty())));
         FUZZ_CHECK(o.blockSize == 0 || (o.blockSize >= MinEntropyBlock && o.blockSize <= MaxEntropyBlock));
         FUZZ_CHECK(o.plotWidth >= MinPlotSide && o.plotWidth <= MaxPlotSide);
         FUZZ_CHECK(o.plotHeight >= MinPlotSide && o.plotHeight <= MaxPlotSide);
         FUZZ_CHECK(o.jobs >= 0 && o.jobs <= MaxJobs);
+        FUZZ_CHECK(o.minLength >= 1 && o.minLength <= MaxStringMinLength);
+        FUZZ_CHECK(o.stringsAscii || o.stringsUtf16);
         FUZZ_CHECK(o.help || o.version || !o.edges || o.entropy);
         FUZZ_CHECK(o.paneWidth >= 60 && o.paneWidth <= MaxPaneSide && o.paneWidth % PaneUnit == 0);
         FUZZ_CHECK(o.paneHeight >= 60 && o.paneHeight <= MaxPaneSide && o.paneHeight % PaneUnit == 0);

@@ -5,6 +5,7 @@
 #include "pairs/pairs_window.h"
 #include "profile/entropy_window.h"
 #include "signatures/unitSignatures.h"
+#include "strings/strings_view.h"
 #include "viewkit/tool_view.h"
 
 namespace {
@@ -24,6 +25,7 @@ const std::vector<ViewSet::Factory>& ViewSet::Factories() {
         Make<TfrmInspector>,
         Make<TfrmBytePairs>,
         Make<TfrmFileMap>,
+        Make<TfrmStrings>,
     };
     return registered;
 }

@@ -14,6 +14,7 @@
 #include "cli/cli_profile.h"
 #include "cli/cli_range.h"
 #include "cli/cli_signatures.h"
+#include "cli/cli_strings.h"
 #include "cli/cli_tables.h"
 #include "core/file_access.h"
 #include "core/report.h"
@@ -29,6 +30,7 @@ namespace {
 std::optional<Failure> Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (options.signatures || !options.yaraFiles.empty()) return ScanSignaturesAll(options, out, err);
     if (options.findKind != FindKind::None) return FindAll(options, out, err);
+    if (options.strings) return StringsAll(options, out, err);
     if (options.hexdump) return HexdumpOne(options, out, err);
     if (options.carveRange) return CarveOne(options, out, err);
     if (options.digram || !options.digramPath.empty()) return DigramRun(options, out, err);

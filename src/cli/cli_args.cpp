@@ -50,6 +50,8 @@ constexpr auto KnownOptions = std::to_array<OptionName>({
     {"--export-map", Takes::Value},  {"--layout", Takes::Value},
     {"--digram", Takes::Nothing},    {"--export-digram", Takes::Value},
     {"--scale", Takes::Value},
+    {"--strings", Takes::Nothing},   {"--min-length", Takes::Value},
+    {"--encoding", Takes::Value},
 });
 
 std::string Lower(std::string_view text) {
@@ -222,6 +224,7 @@ private:
         else if (name == "--hexdump") o.hexdump = true;
         else if (name == "--signatures") o.signatures = true;
         else if (name == "--digram") o.digram = true;
+        else if (name == "--strings") o.strings = true;
     }
 
     void TakeValue(const std::string& name, const std::string& value) {
@@ -318,6 +321,20 @@ private:
             if (lower != "log" && lower != "linear") return Fail("--scale: " + Quoted(value) + " is not log or linear");
             o.digramView.scale = lower == "log" ? PairScale::Log : PairScale::Linear;
             seenScale = true;
+        } else if (name == "--min-length") {
+            const auto length = ParseByteNumber(value);
+            if (!length || *length < 1 || *length > MaxStringMinLength)
+                return Fail("--min-length: " + Quoted(value) + " is not a number of characters from 1 to " +
+                            std::to_string(MaxStringMinLength));
+            o.minLength = *length;
+            seenStringsOption = name;
+        } else if (name == "--encoding") {
+            const std::string lower = Lower(value);
+            if (lower != "ascii" && lower != "utf16le" && lower != "all")
+                return Fail("--encoding: " + Quoted(value) + " is not ascii, utf16le or all");
+            o.stringsAscii = lower != "utf16le";
+            o.stringsUtf16 = lower != "ascii";
+            seenStringsOption = name;
         } else if (name == "--offset") {
             const auto offset = ParseByteNumber(value);
             if (!offset) return Fail("--offset: " + Quoted(value) + " is not a byte offset (decimal or 0x hex)");
@@ -334,6 +351,8 @@ private:
         const bool map = !o.mapPath.empty();
         const bool find = o.findKind != FindKind::None;
         const bool carve = o.carveRange.has_value();
+        if (o.strings) return CheckStrings(histogram || pattern || plot || map || find || carve);
+        if (!seenStringsOption.empty()) return Fail(seenStringsOption + " only applies to --strings");
         if (o.signatures || !o.yaraFiles.empty() || !o.carveSignaturesDir.empty()) return CheckSignatureTask();
         if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
         if (o.carveNested) return Fail("--carve-nested only applies to --carve-signatures");
@@ -446,6 +465,26 @@ private:
             return Fail("--carve-signatures takes exactly one FILE");
     }
 
+    // --strings: a table over any number of files, alone.
+    void CheckStrings(bool otherTask) {
+        const CliOptions& o = result.options;
+        const bool other = otherTask || o.counts || o.stats || o.entropy || o.hexdump || o.signatures ||
+                           !o.yaraFiles.empty() || !o.carveSignaturesDir.empty() || o.digram || !o.digramPath.empty();
+        if (other) return Fail("--strings runs alone");
+        if (!seenIgnoreCase.empty()) return Fail(seenIgnoreCase + " only applies to --find-text and --find-utf16");
+        if (!seenNul.empty() && o.filesFrom.empty()) return Fail(seenNul + " only applies to --files-from");
+        if (o.files.empty() && o.filesFrom.empty()) return Fail("no FILE given");
+        if (!seenColour.empty()) return Fail(seenColour + " only applies to --export-pattern and --export-map");
+        if (!seenPatternOption.empty()) return Fail(seenPatternOption + " only applies to --export-pattern");
+        if (seenExclude)
+            return Fail("--exclude only applies to --counts, --stats, --export-histogram, --digram and --export-digram");
+        if (seenBlock || seenPlot || o.edges) return Fail("--block, --plot and --edges only apply to --entropy");
+        if (seenScale) return Fail("--scale only applies to --export-digram");
+        if (seenLayout) return Fail("--layout only applies to --export-map");
+        if (seenYaraTimeout) return Fail("--yara-timeout only applies to --yara");
+        (void)CheckStandardStreams();
+    }
+
     // --digram (a table over any number of files) and --export-digram (a picture of one),
     // each alone: the pairs of the files' bytes, with or without the four values.
     void CheckDigram(bool byteTask) {
@@ -509,6 +548,7 @@ private:
     std::string findOption;
     std::string seenColour;
     bool seenLayout = false;
+    std::string seenStringsOption;
 };
 
 }  // namespace

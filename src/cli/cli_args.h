@@ -7,6 +7,7 @@
 #include "engine/byte_count.h"
 #include "engine/byte_pattern.h"
 #include "engine/entropy_profile.h"
+#include "engine/string_runs.h"
 #include "map/space_curve.h"
 #include "viewkit/cell_colours.h"
 #include "pattern/page_geometry.h"
@@ -81,6 +82,10 @@ struct CliOptions {
     PairView digramView;                 // its scale; its exclusions are `excluded`
     int digramWidth = DefaultPairPictureSide;   // its size: --plot's when given
     int digramHeight = DefaultPairPictureSide;
+    bool strings = false;                // --strings: the printable runs
+    std::int64_t minLength = DefaultStringMinLength;  // characters a run needs at least
+    bool stringsAscii = true;            // --encoding: the runs of single bytes ...
+    bool stringsUtf16 = true;            // ... and of UTF-16LE units
 };
 
 struct ParseResult {

@@ -12,6 +12,7 @@ constexpr ViewEntry Views[] = {
     {ViewId::Signatures, "Signatures...", "actViewSignatures", QKeyCombination(), true},
     {ViewId::Map, "File map...", "actViewMap", QKeyCombination(Qt::CTRL, Qt::Key_M), true},
     {ViewId::Pairs, "Byte pairs...", "actViewPairs", QKeyCombination(Qt::CTRL, Qt::Key_D), true},
+    {ViewId::Strings, "Strings...", "actViewStrings", QKeyCombination(Qt::CTRL, Qt::Key_T), true},
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 // Each view's name in requests (ViewRequests::ViewWanted). The order here is not the menu's:
 // that is the catalogue's.
-enum class ViewId { Profile, Inspector, Signatures, Map, Pairs };
+enum class ViewId { Profile, Inspector, Signatures, Map, Pairs, Strings };
 
 struct ViewEntry {
     ViewId id = ViewId::Profile;

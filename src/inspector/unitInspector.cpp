@@ -139,12 +139,11 @@ void TfrmInspector::ConnectViews() {
     });
 }
 
-bool TfrmInspector::Working() const { return stats->Counting() || finder->runner.Running(); }
+// A find or save asked for here is the application's command, which waits for its own work
+// and takes its own Escape; the inspector's own work is the selection's count.
+bool TfrmInspector::Working() const { return stats->Counting(); }
 
-void TfrmInspector::StopWork() {
-    stats->Cancel();
-    finder->runner.Cancel();
-}
+void TfrmInspector::StopWork() { stats->Cancel(); }
 
 void TfrmInspector::OpenOver(QWidget* owner, bool activate) {
     if (!PlaceDocked(owner) && owner != parentWidget()) {

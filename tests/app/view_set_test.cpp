@@ -331,6 +331,7 @@ const EscapeCase EscapeCases[] = {
     {ViewId::Signatures, [] {}, "Signatures"},
     {ViewId::Map, [] {}, "Map"},
     {ViewId::Pairs, [] {}, "Pairs"},
+    {ViewId::Strings, [] {}, "Strings"},
 };
 
 class EscapeStopsTheWork : public ViewHall, public testing::WithParamInterface<EscapeCase> {

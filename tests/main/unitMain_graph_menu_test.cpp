@@ -115,12 +115,12 @@ TEST_F(GraphMenu, ItemsAreOfferedOnlyWhenThereIsSomethingToTake) {
     EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList captions;
     for (const QAction* action : box->actions()) captions << action->text();
-    // The designed two items first; the entropy profile, the inspector, the signatures, the file map
-    // and the byte pairs come after a separator.
+    // The designed two items first; the entropy profile, the inspector, the signatures, the file map,
+    // the byte pairs and the strings come after a separator.
     EXPECT_EQ(captions, QStringList({QStringLiteral("Copy counts"), QStringLiteral("Save graph as PNG..."), QString(),
                                      QStringLiteral("Entropy profile..."), QStringLiteral("Byte inspector..."),
                                      QStringLiteral("Signatures..."), QStringLiteral("File map..."),
-                                     QStringLiteral("Byte pairs...")}));
+                                     QStringLiteral("Byte pairs..."), QStringLiteral("Strings...")}));
     EXPECT_TRUE(box->actions()[2]->isSeparator());
     // The byte pairs float above the window whose menu asked.
     QWidget* owner = nullptr;

@@ -1,0 +1,76 @@
+#pragma once
+// The Strings view's logic, no widget: which runs it lists (minimum length, encodings, a
+// filter of a substring or a regular expression) and one page of them, found on the streaming
+// pass whatever the file's size. A page holds at most StringPageRows runs, so memory stays
+// flat; the count of every run that matches tells how many pages there are.
+
+#include "engine/string_runs.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::int64_t StringPageRows = 100'000;
+// Text a listed run keeps: a row shows no more, and a page stays under 100 MB however long
+// its runs are.
+constexpr std::int64_t StringRowTextCap = 1024;
+
+// A substring (letters A-Z in either case) or a regular expression that a run's text must
+// hold; empty: every run.
+class StringFilter {
+public:
+    StringFilter() = default;
+    StringFilter(const QString& text, bool regularExpression);
+    // False for a regular expression that does not compile.
+    [[nodiscard]] bool Valid() const { return valid; }
+    [[nodiscard]] QString Problem() const { return problem; }
+    [[nodiscard]] bool Matches(std::string_view text) const;
+
+private:
+    std::string needle;  // lower case
+    bool regex = false;
+    bool valid = true;
+    QString problem;
+    QRegularExpression expression;
+};
+
+struct StringQuery {
+    std::int64_t minLength = DefaultStringMinLength;
+    bool ascii = true;
+    bool utf16le = true;
+    QString filter;
+    bool regularExpression = false;
+    std::int64_t page = 0;  // from 0
+    friend bool operator==(const StringQuery&, const StringQuery&) = default;
+};
+
+struct StringPage {
+    std::vector<HeldString> runs;  // the page's, in offset order
+    std::int64_t first = 0;        // index among the matching runs of runs[0]
+    std::int64_t matches = 0;      // every matching run of the file
+    StreamStatus status = StreamStatus::Ok;
+};
+
+// What a search running on another thread shares with the view.
+struct StringSearchControl {
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> size{-1};
+    std::atomic<std::int64_t> bytesDone{0};
+};
+
+// The page query.page of the runs of `path` that query asks for. A filter that does not
+// compile finds nothing (the view says why before it asks).
+[[nodiscard]] StringPage FindStringPage(const std::string& path, const StringQuery& query,
+                                        StringSearchControl& control);
+
+// The pages `matches` runs fill (at least 1).
+[[nodiscard]] std::int64_t StringPageCount(std::int64_t matches);
+// The note under the list: "12 runs", "Runs 1 to 100,000 of 1,234,567 (page 1 of 13)".
+[[nodiscard]] QString StringPageNote(const StringPage& page, const QString& separator);
+// The bytes a run covers, for the selection and the ring.
+[[nodiscard]] ByteRange StringBytes(const HeldString& run);
