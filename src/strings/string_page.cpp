@@ -55,14 +55,16 @@ std::int64_t StringPageCount(std::int64_t matches) {
 }
 
 QString StringPageNote(const StringPage& page, const QString& separator) {
-    if (page.matches <= StringPageRows)
-        return GroupThousands(page.matches, separator) + (page.matches == 1 ? QStringLiteral(" run") : QStringLiteral(" runs"));
-    const std::int64_t last = page.first + static_cast<std::int64_t>(page.runs.size());
+    return StringPageNote(page.first, static_cast<std::int64_t>(page.runs.size()), page.matches, separator);
+}
+
+QString StringPageNote(std::int64_t first, std::int64_t rows, std::int64_t matches, const QString& separator) {
+    if (matches <= StringPageRows)
+        return GroupThousands(matches, separator) + (matches == 1 ? QStringLiteral(" run") : QStringLiteral(" runs"));
     return QStringLiteral("Runs %1 to %2 of %3 (page %4 of %5)")
-        .arg(GroupThousands(page.runs.empty() ? page.first : page.first + 1, separator),
-             GroupThousands(last, separator), GroupThousands(page.matches, separator),
-             GroupThousands(page.first / StringPageRows + 1, separator),
-             GroupThousands(StringPageCount(page.matches), separator));
+        .arg(GroupThousands(rows == 0 ? first : first + 1, separator), GroupThousands(first + rows, separator),
+             GroupThousands(matches, separator), GroupThousands(first / StringPageRows + 1, separator),
+             GroupThousands(StringPageCount(matches), separator));
 }
 
 ByteRange StringBytes(const HeldString& run) {

@@ -72,5 +72,7 @@ struct StringSearchControl {
 [[nodiscard]] std::int64_t StringPageCount(std::int64_t matches);
 // The note under the list: "12 runs", "Runs 1 to 100,000 of 1,234,567 (page 1 of 13)".
 [[nodiscard]] QString StringPageNote(const StringPage& page, const QString& separator);
+// The same for `rows` runs shown from index `first` of `matches` (the rows may live elsewhere).
+[[nodiscard]] QString StringPageNote(std::int64_t first, std::int64_t rows, std::int64_t matches, const QString& separator);
 // The bytes a run covers, for the selection and the ring.
 [[nodiscard]] ByteRange StringBytes(const HeldString& run);

@@ -202,8 +202,10 @@ void TfrmStrings::FindEnded() {
     StringPage ended = std::exchange(found, {});
     if (listedChoice != Document::Shared().Choice()) return;
     const StreamStatus status = ended.status;
-    model->SetRuns(std::move(ended.runs));
     shown = std::move(ended);
+    // The rows move to the model; the page keeps their count for its note and buttons.
+    shownRows = static_cast<std::int64_t>(shown.runs.size());
+    model->SetRuns(std::exchange(shown.runs, {}));
     ShowPage();
     if (status == StreamStatus::Ok) return;
     listed = false;  // not whole: asked again, it is found again
@@ -213,12 +215,12 @@ void TfrmStrings::FindEnded() {
 }
 
 void TfrmStrings::ShowPage() {
-    lblNote->setText(StringPageNote(shown, QLocale().groupSeparator()));
+    lblNote->setText(StringPageNote(shown.first, shownRows, shown.matches, QLocale().groupSeparator()));
     const bool paged = shown.matches > StringPageRows;
     btnPrevious->setVisible(paged);
     btnNext->setVisible(paged);
     btnPrevious->setEnabled(shown.first > 0);
-    btnNext->setEnabled(shown.first + static_cast<std::int64_t>(model->Runs().size()) < shown.matches);
+    btnNext->setEnabled(shown.first + shownRows < shown.matches);
 }
 
 void TfrmStrings::ShowProgress(JobProgress progress) {

@@ -79,4 +79,5 @@ private:
     StringQuery listedQuery;
     std::uint64_t listedChoice = 0;
     StringPage shown;             // its counts (the runs are the model's)
+    std::int64_t shownRows = 0;   // how many runs the model holds of that page
 };

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QSpinBox>
 #include <QTableView>
@@ -108,6 +109,25 @@ TEST_F(StringsView, FollowsAnotherFileAndEscapeStopsThePass) {
     WaitForRuns();
     EXPECT_TRUE(frm->NoteText().startsWith(QStringLiteral("Stopped"))) << frm->NoteText().toStdString();
     EXPECT_LE(frm->Model().rowCount(), 1);  // "big!", if its chunk was joined before the stop
+}
+
+}  // namespace
+
+namespace {
+
+// More runs than a page: the note counts the rows the model holds, and Next moves on.
+TEST_F(StringsView, PagesThroughMoreRunsThanAPage) {
+    QByteArray many;
+    for (int i = 0; i < 100005; ++i) many += "abcd\n";
+    const std::string path = dir.Write(QStringLiteral("many.txt"), many);
+    Document::Shared().Choose(path, many.size());
+    WaitForRuns();
+    EXPECT_EQ(frm->Model().rowCount(), 100000);
+    EXPECT_EQ(frm->NoteText(), QStringLiteral("Runs 1 to 100,000 of 100,005 (page 1 of 2)"));
+    frm->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+    WaitForRuns();
+    EXPECT_EQ(frm->Model().rowCount(), 5);
+    EXPECT_EQ(frm->NoteText(), QStringLiteral("Runs 100,001 to 100,005 of 100,005 (page 2 of 2)"));
 }
 
 }  // namespace
