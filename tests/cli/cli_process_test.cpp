@@ -10,6 +10,7 @@
 #include "support/temp_files.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -199,8 +200,13 @@ TEST(QuarvelProcess, ASignalLeavesNoTemporaryFile) {
                        QStringLiteral("--export-histogram"), QStringLiteral("h.png"), QStringLiteral("f")});
         ASSERT_TRUE(process.waitForStarted());
         // Without an event loop nothing reads the pipe, so the table fills it and the run waits.
+        // The run cannot end by itself while its table waits in the full pipe, so the file is
+        // looked for however slowly a busy machine starts it; the bound only keeps a broken run
+        // from hanging the suite.
         bool waiting = false;
-        for (int tries = 0; tries < 600 && !waiting; ++tries) {
+        QElapsedTimer looked;
+        looked.start();
+        while (!waiting && looked.elapsed() < 300000) {
             waiting = !QDir(dir.Folder()).entryList({QStringLiteral(".h.png.tmp*")}, QDir::Files | QDir::Hidden).isEmpty();
             if (!waiting) QThread::msleep(50);
         }
