@@ -112,7 +112,6 @@ void TfrmFileMap::ConnectViews() {
 void TfrmFileMap::FollowFile() {
     if (isVisible() && !Document::Shared().Path().empty()) {
         Stop();
-        path = Document::Shared().Path();
         Start();
         UpdateCaption();
     } else {
@@ -127,10 +126,8 @@ void TfrmFileMap::OpenOver(QWidget* owner) {
         OwnToolWindow(this, owner);
         if (!placed && owner) move(owner->geometry().topLeft() + QPoint(40, 60));
     }
-    const std::string& current = Document::Shared().Path();
-    if (!current.empty() && (current != path || (!complete && !Running()))) {
+    if (!Document::Shared().Path().empty() && (!Linked() || (!complete && !Running()))) {
         Stop();
-        path = current;
         Start();
     }
     UpdateCaption();
@@ -144,6 +141,8 @@ void TfrmFileMap::Start() {
     runner.Stop();  // the summary it writes is about to go
     summary = std::make_unique<MapSummary>();
     control = std::make_unique<MapPassControl>();
+    mapped = Ticket();
+    const std::string& path = Document::Shared().Path();
     (void)file.Open(path);
     complete = false;
     failed = false;
@@ -170,7 +169,7 @@ void TfrmFileMap::Stop() {
 
 void TfrmFileMap::Forget() {
     Stop();
-    path.clear();
+    mapped.reset();
     summary = std::make_unique<MapSummary>();
     control.reset();
     complete = false;
@@ -181,7 +180,7 @@ void TfrmFileMap::Forget() {
 
 bool TfrmFileMap::Summarised() const { return control && control->size.load() >= 0; }
 
-bool TfrmFileMap::Linked() const { return !path.empty() && path == Document::Shared().Path(); }
+bool TfrmFileMap::Linked() const { return mapped && Current(*mapped); }
 
 // On the GUI thread, every tick of the pass: the tree over the leaves done, and the picture.
 void TfrmFileMap::Tick() {
@@ -206,7 +205,7 @@ void TfrmFileMap::Finish() {
 }
 
 void TfrmFileMap::UpdateCaption() {
-    const QString name = PathToText(FileNamePart(path));
+    const QString name = Linked() ? PathToText(FileNamePart(Document::Shared().Path())) : QString();
     QString caption = QStringLiteral("File map - ") + name;
     if (!zooms.empty() && !view.range.Empty())
         caption += QStringLiteral(" - %1 to %2").arg(Hex(view.range.start), Hex(view.range.end - 1));

@@ -122,12 +122,12 @@ void TfrmEntropyProfile::Forget() {
 void TfrmEntropyProfile::SetPageBand(std::int64_t start, std::int64_t end) {
     bandStart = start;
     bandEnd = end;
-    bandChoice = Document::Shared().Choice();
+    bandTicket = Ticket();
     update();
 }
 
 std::pair<std::int64_t, std::int64_t> TfrmEntropyProfile::PageBand() const {
-    if (bandChoice != Document::Shared().Choice()) return {0, 0};
+    if (!Current(bandTicket)) return {0, 0};
     return {bandStart, bandEnd};
 }
 

@@ -97,7 +97,7 @@ private:
     QImage plot;  // made for the current size and blocks; null when it must be made again
     std::int64_t bandStart = 0;
     std::int64_t bandEnd = 0;
-    std::uint64_t bandChoice = 0;  // the choice of a file the band was told under
+    FileTicket bandTicket;  // of the file the band was told of
 
     Runner runner;
     JobInbox<BlockEntropy> incoming;  // blocks made and not yet taken

@@ -176,8 +176,7 @@ void TfrmStrings::Clear(const QString& note) {
 void TfrmStrings::Refind() {
     const std::string path = Document::Shared().Path();
     const StringQuery query = Query();
-    const std::uint64_t choice = Document::Shared().Choice();
-    if (listed && listedChoice == choice && listedQuery == query) return;
+    if (listed && Current(listedTicket) && listedQuery == query) return;
     runner.Stop();
     listed = false;
     if (path.empty()) return Clear(QString());
@@ -185,7 +184,7 @@ void TfrmStrings::Refind() {
     if (!filter.Valid()) return Clear(QStringLiteral("The regular expression is not valid: ") + filter.Problem());
     listed = true;
     listedQuery = query;
-    listedChoice = choice;
+    listedTicket = Ticket();
     control.cancel = false;
     control.size = -1;
     control.bytesDone = 0;
@@ -200,7 +199,7 @@ void TfrmStrings::Refind() {
 void TfrmStrings::FindEnded() {
     prgStrings->hide();
     StringPage ended = std::exchange(found, {});
-    if (listedChoice != Document::Shared().Choice()) return;
+    if (!Current(listedTicket)) return;
     const StreamStatus status = ended.status;
     shown = std::move(ended);
     // The rows move to the model; the page keeps their count for its note and buttons.
