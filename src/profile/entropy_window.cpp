@@ -139,7 +139,6 @@ void TfrmEntropyProfile::Start() {
     plot = QImage();
     readFailed = false;
     // The sizes come from the profile itself, as soon as it has opened the file.
-    fileSize = 0;
     blockSize = 0;
     shown = {};
     startedSize = -1;
@@ -171,10 +170,10 @@ void TfrmEntropyProfile::Stop() {
 
 // On the GUI thread: what the job made since the last look.
 void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
-    if (fileSize == 0 && startedSize.load() > 0) {
+    // The size the profile measured as it opened the file: the bytes it plots lie within it.
+    if (const std::int64_t measured = startedSize.load(); blockSize == 0 && measured > 0) {
         blockSize = startedBlock.load();
-        fileSize = startedSize.load();
-        shown = range.Empty() ? ByteRange{0, fileSize} : range.ClampedTo(fileSize);
+        shown = range.Empty() ? ByteRange{0, measured} : range.ClampedTo(measured);
         plot = QImage();
     }
     const std::vector<BlockEntropy> taken = incoming.Take();

@@ -91,8 +91,7 @@ private:
     std::optional<FileTicket> profiled;  // of the file profiled; none: none
     ByteRange range;  // asked for; empty: the whole file
     ByteRange shown;  // the bytes of the file plotted, once the profile has opened it
-    std::int64_t fileSize = 0;
-    std::int64_t blockSize = 0;
+    std::int64_t blockSize = 0;  // 0 until the profile has told its sizes
     // Told by the profile from its thread once it has opened the file; -1 until then.
     std::atomic<std::int64_t> startedSize{-1};
     std::atomic<std::int64_t> startedBlock{0};
