@@ -185,14 +185,9 @@ void TfrmStrings::Refind() {
     listed = true;
     listedQuery = query;
     listedTicket = Ticket();
-    control.cancel = false;
-    control.size = -1;
-    control.bytesDone = 0;
     workTime.start();
     lblNote->setText(QStringLiteral("Finding the strings... (Escape stops)"));
-    runner.Start({[this, path, query](JobControl&) { found = FindStringPage(path, query, control); },
-                  [this] { control.cancel = true; },
-                  [this] { return JobProgress{control.bytesDone.load(), control.size.load()}; }},
+    runner.Start({[this, path, query](JobControl& control) { found = FindStringPage(path, query, control); }},
                  StringsTick, [this](JobProgress progress) { ShowProgress(progress); }, [this] { FindEnded(); });
 }
 

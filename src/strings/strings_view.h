@@ -69,7 +69,6 @@ private:
     StringsModel* model = nullptr;
 
     Runner runner;
-    StringSearchControl control;  // of the pass running; reset only while none runs
     StringPage found;             // what the pass running leaves, taken at its end
     QElapsedTimer workTime;
     QTimer filterWait;            // the filter is applied once the typing rests
