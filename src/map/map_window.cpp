@@ -140,7 +140,7 @@ void TfrmFileMap::OpenOver(QWidget* owner) {
 void TfrmFileMap::Start() {
     runner.Stop();  // the summary it writes is about to go
     summary = std::make_unique<MapSummary>();
-    control = std::make_unique<MapPassControl>();
+    control = std::make_unique<WorkControl>();
     mapped = Ticket();
     const std::string& path = Document::Shared().Path();
     (void)file.Open(path);
@@ -156,7 +156,7 @@ void TfrmFileMap::Start() {
                   },
                   [control = control.get()] { control->cancel = true; },
                   [control = control.get()] {
-                      return JobProgress{control->bytesDone.load(), control->size.load()};
+                      return JobProgress{control->done.load(), control->total.load()};
                   }},
                  PollInterval, [this](JobProgress) { Tick(); }, [this] { Finish(); });
 }
@@ -178,7 +178,7 @@ void TfrmFileMap::Forget() {
     Redraw();
 }
 
-bool TfrmFileMap::Summarised() const { return control && control->size.load() >= 0; }
+bool TfrmFileMap::Summarised() const { return control && control->total.load() >= 0; }
 
 bool TfrmFileMap::Linked() const { return mapped && Current(*mapped); }
 
@@ -190,8 +190,8 @@ void TfrmFileMap::Tick() {
         UpdateCaption();
     }
     summary->Aggregate();
-    const std::int64_t size = control->size.load();
-    if (size > 0) progress->setValue(static_cast<int>(control->bytesDone.load() * 1000 / size));
+    const std::int64_t size = control->total.load();
+    if (size > 0) progress->setValue(static_cast<int>(control->done.load() * 1000 / size));
     Redraw();
 }
 
