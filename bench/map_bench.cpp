@@ -56,7 +56,7 @@ void BM_MapPass(benchmark::State& state) {
     if (File->empty()) return state.SkipWithError("cannot write the fixture file");
     for (auto _ : state) {
         MapSummary summary;
-        MapPassControl control;
+        WorkControl control;
         if (SummariseFile(*File, summary, control) != StreamStatus::Ok) state.SkipWithError("the pass failed");
         summary.Aggregate();
         benchmark::DoNotOptimize(summary.Done());
@@ -69,7 +69,7 @@ void BM_MapPass(benchmark::State& state) {
 void BM_MapRedraw(benchmark::State& state) {
     if (File->empty()) return state.SkipWithError("cannot write the fixture file");
     MapSummary summary;
-    MapPassControl control;
+    WorkControl control;
     if (SummariseFile(*File, summary, control) != StreamStatus::Ok) return state.SkipWithError("the pass failed");
     summary.Aggregate();
     MapView view;

@@ -22,7 +22,7 @@ std::optional<Failure> MapOne(const CliOptions& options, QImage& picture) {
         view.range = cut.range;
     }
     const auto summary = std::make_unique<MapSummary>();
-    MapPassControl control;
+    WorkControl control;
     switch (options.range ? SummariseFile(path, view.range, *summary, control) : SummariseFile(path, *summary, control)) {
     case StreamStatus::Ok: break;
     case StreamStatus::NoMemory: return FileFailure(path, "cannot allocate memory for the map");

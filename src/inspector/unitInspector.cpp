@@ -187,7 +187,8 @@ bool TfrmInspector::event(QEvent* event) {
 }
 
 std::int64_t TfrmInspector::FileSize() const {
-    return bytes.Loaded() && !bytes.StaleFor(Document::Shared().Choice()) ? bytes.Size() : Document::Shared().Size();
+    // FollowFile lets the old file's bytes go: bytes loaded are the Document's file.
+    return bytes.Loaded() ? bytes.Size() : Document::Shared().Size();
 }
 
 int TfrmInspector::Digits() const { return OffsetDigits(Document::Shared().Size()); }
@@ -235,13 +236,13 @@ void TfrmInspector::DumpResized() {
 void TfrmInspector::ReadRows() {
     const Document& document = Document::Shared();
     if (document.Path().empty()) return;
-    if (readTop == top && readRows == rows && readChoice == document.Choice() && bytes.Loaded()) return;
-    if (!bytes.Loaded() || bytes.StaleFor(document.Choice())) {
-        if (bytes.Open(document.Path(), document.Choice()) != LoadStatus::Ok) {
+    if (readTop == top && readRows == rows && Current(readTicket) && bytes.Loaded()) return;
+    if (!bytes.Loaded()) {
+        if (bytes.Open(document.Path(), Ticket().choice) != LoadStatus::Ok) {
             readFailed = true;
             readTop = top;
             readRows = rows;
-            readChoice = document.Choice();
+            readTicket = Ticket();
             codes.clear();
             return;
         }
@@ -251,7 +252,7 @@ void TfrmInspector::ReadRows() {
     readFailed = bytes.ReadPage(readStart, end - readStart) != PageStatus::Ok;
     readTop = top;
     readRows = rows;
-    readChoice = document.Choice();
+    readTicket = Ticket();
     const ViewEvents& events = ViewEvents::Shared();
     codes = DumpCellCodes(events.ColouringScheme(), bytes.Page(), readStart, bytes.Size(), top,
                           std::int64_t{rows} * HexRowBytes);

@@ -109,10 +109,10 @@ private:
     PageLoader bytes;  // the rows shown and the bytes around them, through the page cache
     std::int64_t top = 0;
     int rows = 1;
-    // What was read last: [readStart, readEnd) for the rows from readTop, of the choice readChoice.
+    // What was read last: [readStart, readEnd) for the rows from readTop, of the file of readTicket.
     std::int64_t readTop = -1;
     int readRows = 0;
-    std::uint64_t readChoice = 0;
+    FileTicket readTicket;
     std::int64_t readStart = 0;
     bool readFailed = false;
     std::vector<std::uint8_t> codes;

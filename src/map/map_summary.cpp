@@ -325,14 +325,14 @@ namespace {
 // leaves, and the leaves before every chunk still in hand are told done.
 class SummaryWork final : public StreamWork {
 public:
-    SummaryWork(MapSummary& summary, MapPassControl& control) : summary(summary), control(control) {}
+    SummaryWork(MapSummary& summary, WorkControl& control) : summary(summary), control(control) {}
 
     bool Start(const StreamStart& start) override {
         lanes = start.threads;
         if (!summary.Prepare(start.fileSize)) return false;
         for (auto& counter : counters) counter = std::make_unique<UnitCounter>(summary.UnitBytes());
         // Last: whoever waits reads the summary once it sees the size.
-        control.size = start.fileSize;
+        control.total = start.fileSize;
         return true;
     }
     void Take(const StreamChunk& chunk) override {
@@ -345,22 +345,22 @@ public:
 private:
     int lanes = 1;
     MapSummary& summary;
-    MapPassControl& control;
+    WorkControl& control;
     std::unique_ptr<UnitCounter> counters[2];
     std::atomic<std::int64_t> marks[2] = {0, 0};
 };
 
 }  // namespace
 
-StreamStatus SummariseFile(const std::string& path, MapSummary& summary, MapPassControl& control) {
+StreamStatus SummariseFile(const std::string& path, MapSummary& summary, WorkControl& control) {
     return SummariseFile(path, WholeFile, summary, control);
 }
 
-StreamStatus SummariseFile(const std::string& path, ByteRange range, MapSummary& summary, MapPassControl& control) {
+StreamStatus SummariseFile(const std::string& path, ByteRange range, MapSummary& summary, WorkControl& control) {
     SummaryWork work(summary, control);
     StreamOptions options;
     options.cancel = &control.cancel;
-    options.bytesDone = &control.bytesDone;
+    options.bytesDone = &control.done;
     if (range != WholeFile)
         if (const std::int64_t size = FileSizeOf(path); size >= 0) {
             // Whole leaves, as the summary of this size has them; a leaf is whole units.

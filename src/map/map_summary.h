@@ -9,6 +9,7 @@
 // range's entropy is the mean over its bytes, whichever way it is summed.
 
 #include "core/byte_range.h"
+#include "core/work_control.h"
 #include "engine/byte_class.h"
 #include "engine/stream_pass.h"
 
@@ -151,22 +152,15 @@ private:
     bool beforeKnown = false;
 };
 
-// A pass's shared state with whoever waits for it.
-struct MapPassControl {
-    std::atomic<bool> cancel{false};
-    // The size found on opening, set once the summary is prepared for it: from then on
-    // another thread may read the summary (what is done of it).
-    std::atomic<std::int64_t> size{-1};
-    std::atomic<std::int64_t> bytesDone{0};
-};
-
 // Streams the file at `path` (raw bytes) into `summary` (prepared here, for the size found
-// on opening). The leaves done grow as it goes (MapSummary::Done), so another thread may
+// on opening). `control` stops it and is told the bytes read (done) and the size found
+// (total), the size once the summary is prepared for it: from then on another thread may
+// read the summary (what is done of it). The leaves done grow as it goes (MapSummary::Done), so another thread may
 // draw from them meanwhile.
-[[nodiscard]] StreamStatus SummariseFile(const std::string& path, MapSummary& summary, MapPassControl& control);
+[[nodiscard]] StreamStatus SummariseFile(const std::string& path, MapSummary& summary, WorkControl& control);
 // The same for a map of `range` alone: the summary is made for the whole file (its size, unit
 // and leaves, so the range sums as it would in the whole file's summary), but only the leaves
 // that hold the range are read; the others stay empty. A range of a huge file then costs the
 // range and a leaf at each end, not the file.
 [[nodiscard]] StreamStatus SummariseFile(const std::string& path, ByteRange range, MapSummary& summary,
-                                         MapPassControl& control);
+                                         WorkControl& control);

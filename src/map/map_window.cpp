@@ -112,7 +112,6 @@ void TfrmFileMap::ConnectViews() {
 void TfrmFileMap::FollowFile() {
     if (isVisible() && !Document::Shared().Path().empty()) {
         Stop();
-        path = Document::Shared().Path();
         Start();
         UpdateCaption();
     } else {
@@ -127,10 +126,8 @@ void TfrmFileMap::OpenOver(QWidget* owner) {
         OwnToolWindow(this, owner);
         if (!placed && owner) move(owner->geometry().topLeft() + QPoint(40, 60));
     }
-    const std::string& current = Document::Shared().Path();
-    if (!current.empty() && (current != path || (!complete && !Running()))) {
+    if (!Document::Shared().Path().empty() && (!Linked() || (!complete && !Running()))) {
         Stop();
-        path = current;
         Start();
     }
     UpdateCaption();
@@ -143,7 +140,9 @@ void TfrmFileMap::OpenOver(QWidget* owner) {
 void TfrmFileMap::Start() {
     runner.Stop();  // the summary it writes is about to go
     summary = std::make_unique<MapSummary>();
-    control = std::make_unique<MapPassControl>();
+    control = std::make_unique<WorkControl>();
+    mapped = Ticket();
+    const std::string& path = Document::Shared().Path();
     (void)file.Open(path);
     complete = false;
     failed = false;
@@ -157,7 +156,7 @@ void TfrmFileMap::Start() {
                   },
                   [control = control.get()] { control->cancel = true; },
                   [control = control.get()] {
-                      return JobProgress{control->bytesDone.load(), control->size.load()};
+                      return JobProgress{control->done.load(), control->total.load()};
                   }},
                  PollInterval, [this](JobProgress) { Tick(); }, [this] { Finish(); });
 }
@@ -170,7 +169,7 @@ void TfrmFileMap::Stop() {
 
 void TfrmFileMap::Forget() {
     Stop();
-    path.clear();
+    mapped.reset();
     summary = std::make_unique<MapSummary>();
     control.reset();
     complete = false;
@@ -179,9 +178,9 @@ void TfrmFileMap::Forget() {
     Redraw();
 }
 
-bool TfrmFileMap::Summarised() const { return control && control->size.load() >= 0; }
+bool TfrmFileMap::Summarised() const { return control && control->total.load() >= 0; }
 
-bool TfrmFileMap::Linked() const { return !path.empty() && path == Document::Shared().Path(); }
+bool TfrmFileMap::Linked() const { return mapped && Current(*mapped); }
 
 // On the GUI thread, every tick of the pass: the tree over the leaves done, and the picture.
 void TfrmFileMap::Tick() {
@@ -191,8 +190,8 @@ void TfrmFileMap::Tick() {
         UpdateCaption();
     }
     summary->Aggregate();
-    const std::int64_t size = control->size.load();
-    if (size > 0) progress->setValue(static_cast<int>(control->bytesDone.load() * 1000 / size));
+    const std::int64_t size = control->total.load();
+    if (size > 0) progress->setValue(static_cast<int>(control->done.load() * 1000 / size));
     Redraw();
 }
 
@@ -206,7 +205,7 @@ void TfrmFileMap::Finish() {
 }
 
 void TfrmFileMap::UpdateCaption() {
-    const QString name = PathToText(FileNamePart(path));
+    const QString name = Linked() ? PathToText(FileNamePart(Document::Shared().Path())) : QString();
     QString caption = QStringLiteral("File map - ") + name;
     if (!zooms.empty() && !view.range.Empty())
         caption += QStringLiteral(" - %1 to %2").arg(Hex(view.range.start), Hex(view.range.end - 1));

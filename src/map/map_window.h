@@ -91,9 +91,9 @@ private:
     PaintSurface* surface = nullptr;
     MapScaleLayer* scaleLayer = nullptr;  // the offset scale, over the surface
     QProgressBar* progress = nullptr;
-    std::string path;
+    std::optional<FileTicket> mapped;  // of the file the summary is of; none: no file
     std::unique_ptr<MapSummary> summary = std::make_unique<MapSummary>();
-    std::unique_ptr<MapPassControl> control;
+    std::unique_ptr<WorkControl> control;
     StreamStatus status = StreamStatus::Ok;  // written by the job, read once it has ended
     bool complete = false;  // the pass ran to the file's end
     bool failed = false;    // a read failed

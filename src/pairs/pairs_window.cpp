@@ -176,8 +176,7 @@ void TfrmBytePairs::FileChosen() {
 void TfrmBytePairs::Recount() {
     const std::string& path = Document::Shared().Path();
     const ByteRange range = ChosenRange();
-    const std::uint64_t choice = Document::Shared().Choice();
-    if (counted && countedChoice == choice && countedRange == range) return ShowSummary();
+    if (counted && Current(countedTicket) && countedRange == range) return ShowSummary();
     if (runner.Running() && countingRange == range) return;
     runner.Stop();
     counted = false;
@@ -189,7 +188,7 @@ void TfrmBytePairs::Recount() {
     control.size = -1;
     control.bytesCounted = 0;
     countingRange = range;
-    countedChoice = choice;
+    countedTicket = Ticket();
     workTime.start();
     lblPair->setText(QStringLiteral("Counting the pairs... (Escape stops)"));
     runner.Start({[this, path, range](JobControl&) { result = CountPairsFile(path, range, control); },
@@ -205,7 +204,7 @@ void TfrmBytePairs::Recount() {
 void TfrmBytePairs::CountEnded() {
     prgPairs->hide();
     PairCountResult ended = std::exchange(result, {});
-    if (ended.status == ReadStatus::Ok && countedChoice == Document::Shared().Choice()) {
+    if (ended.status == ReadStatus::Ok && Current(countedTicket)) {
         counts = std::move(ended.counts);
         pairs = ended.pairs;
         counted = true;

@@ -83,11 +83,11 @@ private:
     PairCountResult result;      // what the count running leaves, taken at its end
     QElapsedTimer workTime;      // since the count or search running started
     QTimer selectionWait;        // a selection being dragged is counted once it rests
-    // The count shown: of `countedRange` in the file of choice `countedChoice`.
+    // The count shown: of `countedRange` in the file of `countedTicket`.
     PairHistogram counts;
     std::int64_t pairs = 0;
     bool counted = false;
-    std::uint64_t countedChoice = 0;
+    FileTicket countedTicket;
     ByteRange countedRange;
     ByteRange countingRange;     // of the count running
     QString summary;             // what the label says while the pointer is off the grid

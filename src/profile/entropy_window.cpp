@@ -61,22 +61,22 @@ TfrmEntropyProfile::TfrmEntropyProfile(QWidget* parent) : ToolView(ViewId::Profi
     connect(&events, &ViewEvents::HitsMarked, this, [this] { update(); });
     connect(&events, &ViewEvents::SignaturesMarked, this, [this] { update(); });
     connect(&requests, &ViewRequests::RangeProfileWanted, this, [this](std::int64_t start, std::int64_t end) {
-        if (!CurrentFile.empty() && end > start) ShowRange(CurrentFile, {start, end});
+        if (!Document::Shared().Path().empty() && end > start) ShowRange({start, end});
     });
 }
 
 // Docked beside the page, or a tool window of the window whose menu asked, floating above it.
 void TfrmEntropyProfile::Open(QWidget* owner) {
-    if (CurrentFile.empty()) return;
+    if (Document::Shared().Path().empty()) return;
     if (!PlaceDocked(owner)) OwnToolWindow(this, owner);
-    ShowFile(CurrentFile);
+    ShowFile();
 }
 
 // Another file: a profile in the making stops at once; a window on screen shows the new
 // one, with no page until the pattern window tells one of it.
 void TfrmEntropyProfile::FollowFile() {
     SetPageBand(0, 0);
-    if (isVisible()) ShowFile(CurrentFile);
+    if (isVisible() && !Document::Shared().Path().empty()) ShowFile();
     else Forget();
 }
 
@@ -94,14 +94,16 @@ QRect TfrmEntropyProfile::PlotRect() const {
     return QRect(0, 0, width(), height() - (progress->isVisible() ? BarHeight : 0));
 }
 
-void TfrmEntropyProfile::ShowFile(const std::string& file) { ShowRange(file, {}); }
+std::string TfrmEntropyProfile::File() const { return Linked() ? Document::Shared().Path() : std::string(); }
 
-void TfrmEntropyProfile::ShowRange(const std::string& file, ByteRange asked) {
-    if (file != path || asked != range || (blocks.empty() && !Running())) {
+void TfrmEntropyProfile::ShowFile() { ShowRange({}); }
+
+void TfrmEntropyProfile::ShowRange(ByteRange asked) {
+    if (!Linked() || asked != range || (blocks.empty() && !Running())) {
         Stop();
-        path = file;
+        profiled = Ticket();
         range = asked;
-        setWindowTitle(ProfileWindowTitle(PlotTitle(PathToText(FileNamePart(path)), range)));
+        setWindowTitle(ProfileWindowTitle(PlotTitle(PathToText(FileNamePart(File())), range)));
         Start();
     }
     if (!Docked()) PlaceOnScreen(this);  // wholly on the usable screen
@@ -113,7 +115,7 @@ void TfrmEntropyProfile::ShowRange(const std::string& file, ByteRange asked) {
 void TfrmEntropyProfile::Forget() {
     Stop();
     blocks.clear();
-    path.clear();
+    profiled.reset();
     range = {};
     plot = QImage();
     update();
@@ -122,12 +124,12 @@ void TfrmEntropyProfile::Forget() {
 void TfrmEntropyProfile::SetPageBand(std::int64_t start, std::int64_t end) {
     bandStart = start;
     bandEnd = end;
-    bandChoice = Document::Shared().Choice();
+    bandTicket = Ticket();
     update();
 }
 
 std::pair<std::int64_t, std::int64_t> TfrmEntropyProfile::PageBand() const {
-    if (bandChoice != Document::Shared().Choice()) return {0, 0};
+    if (!Current(bandTicket)) return {0, 0};
     return {bandStart, bandEnd};
 }
 
@@ -137,14 +139,13 @@ void TfrmEntropyProfile::Start() {
     plot = QImage();
     readFailed = false;
     // The sizes come from the profile itself, as soon as it has opened the file.
-    fileSize = 0;
     blockSize = 0;
     shown = {};
     startedSize = -1;
     progress->setValue(0);
     progress->show();
     progress->setGeometry(0, height() - BarHeight, width(), BarHeight);
-    runner.Start({[this, file = path, asked = range.Empty() ? WholeFile : range](JobControl& control) {
+    runner.Start({[this, file = File(), asked = range.Empty() ? WholeFile : range](JobControl& control) {
                      ProfileCallbacks callbacks;
                      callbacks.onStart = [this, &control, asked](std::int64_t size, std::int64_t block) {
                          control.total = asked.ClampedTo(size).end;
@@ -169,10 +170,10 @@ void TfrmEntropyProfile::Stop() {
 
 // On the GUI thread: what the job made since the last look.
 void TfrmEntropyProfile::TakeBlocks(JobProgress made) {
-    if (fileSize == 0 && startedSize.load() > 0) {
+    // The size the profile measured as it opened the file: the bytes it plots lie within it.
+    if (const std::int64_t measured = startedSize.load(); blockSize == 0 && measured > 0) {
         blockSize = startedBlock.load();
-        fileSize = startedSize.load();
-        shown = range.Empty() ? ByteRange{0, fileSize} : range.ClampedTo(fileSize);
+        shown = range.Empty() ? ByteRange{0, measured} : range.ClampedTo(measured);
         plot = QImage();
     }
     const std::vector<BlockEntropy> taken = incoming.Take();
@@ -196,7 +197,7 @@ void TfrmEntropyProfile::Finish() {
 void TfrmEntropyProfile::paintEvent(QPaintEvent*) {
     const QRect area = PlotRect();
     if (plot.isNull() || plot.size() != area.size().expandedTo(QSize(MinPlotSide, MinPlotSide)))
-        plot = EntropyPlot(PlotTitle(PathToText(FileNamePart(path)), range.Empty() ? ByteRange{} : shown), shown,
+        plot = EntropyPlot(PlotTitle(PathToText(FileNamePart(File())), range.Empty() ? ByteRange{} : shown), shown,
                            blockSize, blocks, area.width(), area.height());
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -230,7 +231,7 @@ PlotGeometry TfrmEntropyProfile::Geometry() const {
 }
 
 void TfrmEntropyProfile::DrawMarks(QPainter& painter, const PlotGeometry& geometry) const {
-    if (shown.Empty() || path != Document::Shared().Path()) return;
+    if (shown.Empty() || !Linked()) return;
     const ByteRange selection = Within(shown, Document::Shared().Selection());
     if (!selection.Empty()) {
         const int left = geometry.XOfOffset(selection.start);
@@ -268,9 +269,9 @@ void TfrmEntropyProfile::mouseMoveEvent(QMouseEvent* event) {
     const PlotGeometry geometry = Geometry();
     const QPoint at = event->position().toPoint();
     const std::int64_t offset = geometry.OffsetAtX(at.x());
-    if (dragFrom && (event->buttons() & Qt::LeftButton) && path == Document::Shared().Path())
+    if (dragFrom && (event->buttons() & Qt::LeftButton) && Linked())
         Document::Shared().Select(BlocksUnder(*dragFrom, at.x()));
-    if (geometry.area.contains(at) && !shown.Empty() && path == Document::Shared().Path())
+    if (geometry.area.contains(at) && !shown.Empty() && Linked())
         Document::Shared().PointAt(offset);
     const std::ptrdiff_t block = geometry.area.contains(at) ? BlockAt(blocks, offset) : -1;
     if (block < 0) return QToolTip::hideText();
@@ -285,7 +286,7 @@ void TfrmEntropyProfile::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || !geometry.area.contains(at) || shown.Empty()) return;
     dragFrom = at.x();
-    if (path == Document::Shared().Path()) Document::Shared().SetFocus(geometry.OffsetAtX(at.x()), true);
+    if (Linked()) Document::Shared().SetFocus(geometry.OffsetAtX(at.x()), true);
     emit OffsetChosen(geometry.OffsetAtX(at.x()));
 }
 

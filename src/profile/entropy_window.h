@@ -30,11 +30,11 @@ public:
     explicit TfrmEntropyProfile(QWidget* parent = nullptr);
     ~TfrmEntropyProfile() override;
 
-    // Shows the profile of `path` (raw bytes), computing it anew unless it is the file shown.
-    void ShowFile(const std::string& path);
-    // Shows the profile of the bytes `range` of `path` alone (a selection), their offsets those
-    // of the file; an empty range is the whole file.
-    void ShowRange(const std::string& path, ByteRange range);
+    // Shows the profile of the Document's file, computing it anew unless it is the one shown.
+    void ShowFile();
+    // Shows the profile of the bytes `range` of the Document's file alone (a selection), their
+    // offsets those of the file; an empty range is the whole file.
+    void ShowRange(ByteRange range);
     // Stops a profile in the making at once (another file was chosen); what it made is dropped.
     void Forget();
     // The bytes [start, end) of the page the pattern window shows of the file chosen now;
@@ -46,7 +46,8 @@ public:
     // Stops a profile in the making; the blocks made so far stay drawn.
     void StopWork() override;
     [[nodiscard]] const std::vector<BlockEntropy>& Blocks() const { return blocks; }
-    [[nodiscard]] const std::string& File() const { return path; }
+    // The file profiled (raw bytes): the Document's while the profile is of it; empty: none.
+    [[nodiscard]] std::string File() const;
     // The bytes plotted: the range asked for, cut to the file, or the whole file.
     [[nodiscard]] ByteRange Shown() const { return shown; }
     // The pattern page shown as a band: [first, second), empty when none. A page told
@@ -83,12 +84,14 @@ private:
     void DrawMarks(QPainter& painter, const PlotGeometry& geometry) const;
     std::optional<int> dragFrom;  // the column a left button went down on
 
+    // The profile is of the Document's file (the one chosen when it began).
+    [[nodiscard]] bool Linked() const { return profiled && Current(*profiled); }
+
     QProgressBar* progress;
-    std::string path;
+    std::optional<FileTicket> profiled;  // of the file profiled; none: none
     ByteRange range;  // asked for; empty: the whole file
     ByteRange shown;  // the bytes of the file plotted, once the profile has opened it
-    std::int64_t fileSize = 0;
-    std::int64_t blockSize = 0;
+    std::int64_t blockSize = 0;  // 0 until the profile has told its sizes
     // Told by the profile from its thread once it has opened the file; -1 until then.
     std::atomic<std::int64_t> startedSize{-1};
     std::atomic<std::int64_t> startedBlock{0};
@@ -97,7 +100,7 @@ private:
     QImage plot;  // made for the current size and blocks; null when it must be made again
     std::int64_t bandStart = 0;
     std::int64_t bandEnd = 0;
-    std::uint64_t bandChoice = 0;  // the choice of a file the band was told under
+    FileTicket bandTicket;  // of the file the band was told of
 
     Runner runner;
     JobInbox<BlockEntropy> incoming;  // blocks made and not yet taken

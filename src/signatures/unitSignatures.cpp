@@ -132,11 +132,9 @@ void TfrmSignatures::OpenOver(QWidget* owner) {
         if (!placed && owner) move(owner->geometry().topLeft() + QPoint(40, 60));
     }
     const Document& document = Document::Shared();
-    if (!document.Path().empty() && (scanned != document.Path() || scannedChoice != document.Choice())) {
+    if (!document.Path().empty() && !(scanned && Current(*scanned))) {
         Clear();
-        scanned = document.Path();
-        scannedChoice = document.Choice();
-        fileSize = FileSizeOf(scanned);
+        scanned = Ticket();
         Start(true, {});
     }
     UpdateCaption();
@@ -156,7 +154,7 @@ void TfrmSignatures::Clear() {
     prgScan->hide();
     std::ignore = incoming.Take();
     table->Clear();
-    scanned.clear();
+    scanned.reset();
     loaded.clear();
     queued.clear();
     lblStatus->clear();
@@ -166,16 +164,17 @@ void TfrmSignatures::Clear() {
 
 void TfrmSignatures::Start(bool builtIn, std::vector<std::shared_ptr<const YaraRules>> ruleSets) {
     const std::size_t passes = (builtIn ? 1 : 0) + ruleSets.size();
-    if (passes == 0 || scanned.empty()) return;
+    if (passes == 0 || !scanned) return;
+    const std::string& path = Document::Shared().Path();
     auto controls = std::make_shared<std::vector<SearchControl>>(passes);
     *status = SearchStatus::Ok;
     notes->clear();
     *unlisted = 0;
-    const std::int64_t total = std::max<std::int64_t>(fileSize, 1) * static_cast<std::int64_t>(passes);
+    const std::int64_t total = std::max<std::int64_t>(FileSizeOf(path), 1) * static_cast<std::int64_t>(passes);
     lblStatus->setText(QStringLiteral("Scanning..."));
     prgScan->setValue(0);
     prgScan->show();
-    runner.Start({[this, path = scanned, builtIn, ruleSets, controls, status = status, notes = notes, unlisted = unlisted,
+    runner.Start({[this, path, builtIn, ruleSets, controls, status = status, notes = notes, unlisted = unlisted,
                    room = table->Room(), timeout = yaraTimeoutSeconds](JobControl&) {
                       std::int64_t offered = 0;
                       const auto offer = [&](const SignatureHit& hit, bool found) {
@@ -267,7 +266,7 @@ void TfrmSignatures::LoadRules(const QStringList& files) {
         ShowBox(text, QStringLiteral("ERROR"), QMessageBox::Warning);
         return;
     }
-    if (scanned.empty()) {
+    if (!scanned) {
         ShowBox(QStringLiteral("No file is chosen."), QStringLiteral("ERROR"), QMessageBox::Warning);
         return;
     }
@@ -284,7 +283,7 @@ std::optional<int> TfrmSignatures::SourceRow(int viewRow) const {
 
 void TfrmSignatures::ShowHit(int row) {
     const std::optional<int> source = SourceRow(row);
-    if (!source || scanned != Document::Shared().Path()) return;
+    if (!source || !scanned || !Current(*scanned)) return;
     const std::int64_t offset = table->Hits()[static_cast<std::size_t>(*source)].offset;
     Document::Shared().SetFocus(offset, true);
     emit ViewRequests::Shared().OffsetWanted(offset);
@@ -295,7 +294,7 @@ void TfrmSignatures::ShowHit(int row) {
 
 void TfrmSignatures::SelectExtent(int row) {
     const std::optional<int> source = SourceRow(row);
-    if (!source || scanned != Document::Shared().Path()) return;
+    if (!source || !scanned || !Current(*scanned)) return;
     Document::Shared().Select(table->Extent(*source, Document::Shared().Size()));
 }
 

@@ -90,8 +90,7 @@ private:
     QLabel* lblStatus;
     QProgressBar* prgScan;
 
-    std::string scanned;             // the file whose hits are listed; empty: none
-    std::uint64_t scannedChoice = 0;
+    std::optional<FileTicket> scanned;  // of the file whose hits are listed; none: none
     std::vector<std::shared_ptr<const YaraRules>> loaded;  // every rule set loaded for this file
     std::vector<std::shared_ptr<const YaraRules>> queued;  // loaded while a scan ran
     JobInbox<Incoming> incoming;
@@ -101,5 +100,4 @@ private:
     // Hits the job found past the table's room: counted, never queued, so a scan that finds
     // millions holds no more of them than the table shows.
     std::shared_ptr<std::atomic<std::int64_t>> unlisted;
-    std::int64_t fileSize = 0;
 };

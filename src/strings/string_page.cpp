@@ -27,7 +27,7 @@ bool StringFilter::Matches(std::string_view text) const {
     return std::search(text.begin(), text.end(), needle.begin(), needle.end(), lower) != text.end();
 }
 
-StringPage FindStringPage(const std::string& path, const StringQuery& query, StringSearchControl& control) {
+StringPage FindStringPage(const std::string& path, const StringQuery& query, WorkControl& control) {
     StringPage page;
     const StringFilter filter(query.filter, query.regularExpression);
     if (!filter.Valid()) return page;
@@ -36,8 +36,8 @@ StringPage FindStringPage(const std::string& path, const StringQuery& query, Str
     options.rules.ascii = query.ascii;
     options.rules.utf16le = query.utf16le;
     options.cancel = &control.cancel;
-    options.sizeFound = &control.size;
-    options.bytesDone = &control.bytesDone;
+    options.sizeFound = &control.total;
+    options.bytesDone = &control.done;
     page.first = std::max<std::int64_t>(query.page, 0) * StringPageRows;
     const StringsResult result = FindStringsFile(path, options, [&](const StringRun& run) {
         if (!filter.Matches(run.text)) return;

@@ -4,12 +4,12 @@
 // pass whatever the file's size. A page holds at most StringPageRows runs, so memory stays
 // flat; the count of every run that matches tells how many pages there are.
 
+#include "core/work_control.h"
 #include "engine/string_runs.h"
 
 #include <QRegularExpression>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,17 +56,11 @@ struct StringPage {
     StreamStatus status = StreamStatus::Ok;
 };
 
-// What a search running on another thread shares with the view.
-struct StringSearchControl {
-    std::atomic<bool> cancel{false};
-    std::atomic<std::int64_t> size{-1};
-    std::atomic<std::int64_t> bytesDone{0};
-};
-
 // The page query.page of the runs of `path` that query asks for. A filter that does not
-// compile finds nothing (the view says why before it asks).
+// compile finds nothing (the view says why before it asks). `control` stops it and is told
+// the file's size (total) and the bytes read (done).
 [[nodiscard]] StringPage FindStringPage(const std::string& path, const StringQuery& query,
-                                        StringSearchControl& control);
+                                        WorkControl& control);
 
 // The pages `matches` runs fill (at least 1).
 [[nodiscard]] std::int64_t StringPageCount(std::int64_t matches);

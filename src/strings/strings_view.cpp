@@ -176,8 +176,7 @@ void TfrmStrings::Clear(const QString& note) {
 void TfrmStrings::Refind() {
     const std::string path = Document::Shared().Path();
     const StringQuery query = Query();
-    const std::uint64_t choice = Document::Shared().Choice();
-    if (listed && listedChoice == choice && listedQuery == query) return;
+    if (listed && Current(listedTicket) && listedQuery == query) return;
     runner.Stop();
     listed = false;
     if (path.empty()) return Clear(QString());
@@ -185,22 +184,17 @@ void TfrmStrings::Refind() {
     if (!filter.Valid()) return Clear(QStringLiteral("The regular expression is not valid: ") + filter.Problem());
     listed = true;
     listedQuery = query;
-    listedChoice = choice;
-    control.cancel = false;
-    control.size = -1;
-    control.bytesDone = 0;
+    listedTicket = Ticket();
     workTime.start();
     lblNote->setText(QStringLiteral("Finding the strings... (Escape stops)"));
-    runner.Start({[this, path, query](JobControl&) { found = FindStringPage(path, query, control); },
-                  [this] { control.cancel = true; },
-                  [this] { return JobProgress{control.bytesDone.load(), control.size.load()}; }},
+    runner.Start({[this, path, query](JobControl& control) { found = FindStringPage(path, query, control); }},
                  StringsTick, [this](JobProgress progress) { ShowProgress(progress); }, [this] { FindEnded(); });
 }
 
 void TfrmStrings::FindEnded() {
     prgStrings->hide();
     StringPage ended = std::exchange(found, {});
-    if (listedChoice != Document::Shared().Choice()) return;
+    if (!Current(listedTicket)) return;
     const StreamStatus status = ended.status;
     shown = std::move(ended);
     // The rows move to the model; the page keeps their count for its note and buttons.

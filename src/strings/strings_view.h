@@ -69,15 +69,14 @@ private:
     StringsModel* model = nullptr;
 
     Runner runner;
-    StringSearchControl control;  // of the pass running; reset only while none runs
     StringPage found;             // what the pass running leaves, taken at its end
     QElapsedTimer workTime;
     QTimer filterWait;            // the filter is applied once the typing rests
     std::int64_t page = 0;
-    // The page listed (or being found): of `listedQuery` in the file of choice `listedChoice`.
+    // The page listed (or being found): of `listedQuery` in the file of `listedTicket`.
     bool listed = false;
     StringQuery listedQuery;
-    std::uint64_t listedChoice = 0;
+    FileTicket listedTicket;
     StringPage shown;             // its counts (the runs are the model's)
     std::int64_t shownRows = 0;   // how many runs the model holds of that page
 };

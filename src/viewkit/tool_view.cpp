@@ -1,5 +1,6 @@
 #include "viewkit/tool_view.h"
 
+#include "document/document.h"
 #include "document/view_events.h"
 #include "document/view_requests.h"
 #include "forms/tool_window.h"
@@ -28,6 +29,9 @@ ToolView::ToolView(ViewId viewId, QWidget* parent, Qt::WindowFlags flags) : QWid
 }
 
 ToolView::~ToolView() = default;
+
+// The Document counts the choices of a file; a ticket is the count when it was taken.
+ToolView::FileTicket ToolView::Ticket() { return {Document::Shared().Choice()}; }
 
 void ToolView::SetHost(ViewHost* viewHost) { host = viewHost; }
 

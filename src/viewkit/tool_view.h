@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class ViewHost;
 
 class ToolView : public QWidget {
@@ -28,6 +30,17 @@ public:
     // Stops that work at once; what was made so far stays or goes as the view decides, but no
     // part of it runs on. Escape, close and another file's choice call it.
     virtual void StopWork() = 0;
+
+    // The file in work when some work began. A view takes one as its work starts and shows
+    // what the work made only while Current(ticket) holds: a result made of a file chosen
+    // before never shows after another was chosen, whichever view made it. The one mark of
+    // staleness every view shares, so no view keeps a path or a choice count of its own.
+    struct FileTicket {
+        std::uint64_t choice = 0;
+        bool operator==(const FileTicket&) const = default;
+    };
+    [[nodiscard]] static FileTicket Ticket();
+    [[nodiscard]] static bool Current(FileTicket ticket) { return ticket == Ticket(); }
 
     // The window a menu of this view asks for views on behalf of: the window under a floating
     // view (a view asked for here must not become a tool window of this tool window, and go

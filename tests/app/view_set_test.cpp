@@ -16,6 +16,8 @@
 #include "pattern/view_docks.h"
 #include "profile/entropy_window.h"
 #include "signatures/unitSignatures.h"
+#include "strings/strings_model.h"
+#include "strings/strings_view.h"
 #include "support/answer_box.h"
 #include "support/temp_files.h"
 #include "viewkit/tool_view.h"
@@ -40,6 +42,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <numeric>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +314,31 @@ TEST_F(ViewHall, AViewAskedForWhileThePageIsHiddenFloatsAboveTheWindowThatAsked)
     EXPECT_TRUE(view->isVisible());
 }
 
+// ---- following the file ----
+
+// What a view's work made is shown only under the ticket it took as it began: another choice
+// of a file, even of the same file again, makes it stale, while a ticket taken after holds.
+TEST_F(ViewHall, AResultOfTheFileChosenBeforeIsStaleUnderEveryTicket) {
+    const std::string a = SparseFile(files, QStringLiteral("a.bin"), 4096);
+    const std::string b = SparseFile(files, QStringLiteral("b.bin"), 8192);
+    Choose(a, 4096);
+    const ToolView::FileTicket ofA = ToolView::Ticket();
+    EXPECT_TRUE(ToolView::Current(ofA));
+    EXPECT_EQ(ToolView::Ticket(), ofA) << "no choice between: the same file";
+
+    struct Step { std::string path; std::int64_t size; const char* why; };
+    const Step steps[] = {{b, 8192, "another file"}, {b, 8192, "the same file chosen again"}, {a, 4096, "back to A"}};
+    std::vector<ToolView::FileTicket> before{ofA};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.why);
+        Choose(step.path, step.size);
+        for (const ToolView::FileTicket old : before) EXPECT_FALSE(ToolView::Current(old));
+        const ToolView::FileTicket now = ToolView::Ticket();
+        EXPECT_TRUE(ToolView::Current(now));
+        before.push_back(now);
+    }
+}
+
 // ---- Escape ----
 
 struct EscapeCase {
@@ -389,10 +417,93 @@ TEST_P(EscapeStopsTheWork, AndSoDoesClosingTheDock) {
 INSTANTIATE_TEST_SUITE_P(Views, EscapeStopsTheWork, testing::ValuesIn(EscapeCases),
                          [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+// ---- a result of the file chosen before ----
+
+// What a view holds once its work has ended is of the file chosen now or none: a file
+// `size` bytes long whose only text reads "of file B".
+struct FollowCase {
+    ViewId id;
+    std::function<bool(ToolView* view, std::int64_t size)> ofTheFileOrNone;
+    const char* name;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* out) { *out << c.name; }
+
+const FollowCase FollowCases[] = {
+    {ViewId::Profile,
+     [](ToolView* view, std::int64_t size) {
+         const ByteRange shown = static_cast<TfrmEntropyProfile*>(view)->Shown();
+         return shown.Empty() || shown == ByteRange{0, size};
+     },
+     "Profile"},
+    {ViewId::Inspector,
+     [](ToolView* view, std::int64_t size) {
+         const auto& counts = static_cast<TfrmInspector*>(view)->Stats().Counts();
+         return !counts || std::accumulate(counts->begin(), counts->end(), std::int64_t{0}) <= size;
+     },
+     "Inspector"},
+    {ViewId::Signatures,
+     [](ToolView* view, std::int64_t) { return static_cast<TfrmSignatures*>(view)->Table().Hits().empty(); },
+     "Signatures"},
+    {ViewId::Map,
+     [](ToolView* view, std::int64_t size) { return static_cast<TfrmFileMap*>(view)->Shown().end <= size; },
+     "Map"},
+    {ViewId::Pairs,
+     [](ToolView* view, std::int64_t size) {
+         auto* const pairs = static_cast<TfrmBytePairs*>(view);
+         return !pairs->Counted() || pairs->Pairs() < size;
+     },
+     "Pairs"},
+    {ViewId::Strings,
+     [](ToolView* view, std::int64_t) {
+         for (const HeldString& run : static_cast<TfrmStrings*>(view)->Model().Runs())
+             if (run.text.find("of file A") != std::string::npos) return false;
+         return true;
+     },
+     "Strings"},
+};
+
+class AResultOfTheFileBefore : public ViewHall, public testing::WithParamInterface<FollowCase> {};
+
+// File A is huge (sparse) and opens with a gzip header and a string, so each view's work on it
+// is still running when B is chosen; whatever that work leaves behind must not show for B.
+TEST_P(AResultOfTheFileBefore, NeverShowsAfterAnotherFileWasChosen) {
+    constexpr std::int64_t SizeA = std::int64_t{1} << 40;
+    const std::string a = SparseFile(files, QStringLiteral("a.bin"), SizeA);
+    {
+        const int fd = ::open(a.c_str(), O_WRONLY);
+        const char head[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03 the words of file A ";
+        EXPECT_EQ(::write(fd, head, sizeof head - 1), static_cast<ssize_t>(sizeof head - 1));
+        ::close(fd);
+    }
+    const QByteArray bytesB = QByteArray(3000, '\0') + QByteArray("the words of file B") + QByteArray(3000, '\0');
+    const std::string b = files.Write(QStringLiteral("b.bin"), bytesB);
+    const FollowCase& c = GetParam();
+    Choose(a, SizeA);
+    ShowPattern();
+    ToolView* const view = View(c.id);
+    Ask(c.id);
+    for (const EscapeCase& e : EscapeCases)
+        if (e.id == c.id) e.start();
+    ASSERT_TRUE(view->Working()) << "the work on A runs";
+
+    Choose(b, bytesB.size());
+    EXPECT_TRUE(WaitFor([view] { return !view->Working(); })) << "the work on B ends";
+    QTest::qWait(100);  // anything of A still on its way has arrived
+    EXPECT_TRUE(c.ofTheFileOrNone(view, bytesB.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, AResultOfTheFileBefore, testing::ValuesIn(FollowCases),
+                         [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
 TEST(EscapeStopsTheWorkTable, CoversEveryViewOfTheCatalogue) {
     for (const ViewEntry& entry : ViewCatalogue())
         EXPECT_TRUE(std::any_of(std::begin(EscapeCases), std::end(EscapeCases),
                                 [&](const EscapeCase& c) { return c.id == entry.id; }))
+            << entry.caption;
+    for (const ViewEntry& entry : ViewCatalogue())
+        EXPECT_TRUE(std::any_of(std::begin(FollowCases), std::end(FollowCases),
+                                [&](const FollowCase& c) { return c.id == entry.id; }))
             << entry.caption;
 }
 

@@ -314,7 +314,7 @@ TEST_F(WideScreenProfile, OutlivesTheWindowThatOwnedIt) {
     frm.reset();  // the pattern window goes first: the profile is let go of, never deleted with it
     EXPECT_EQ(profile.parentWidget(), nullptr);
     EXPECT_FALSE(profile.isVisible());
-    profile.ShowFile(CurrentFile);
+    profile.ShowFile();
     EXPECT_TRUE(profile.isVisible());
 }
 

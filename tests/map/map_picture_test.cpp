@@ -72,7 +72,7 @@ TEST_P(KnownRegions, EachQuarterShowsItsRegion) {
     const QByteArray bytes = FourRegions(c.region);
     const std::string path = dir.Write(QStringLiteral("regions"), bytes);
     MapSummary summary;
-    MapPassControl control;
+    WorkControl control;
     ASSERT_EQ(SummariseFile(path, summary, control), StreamStatus::Ok);
     summary.Aggregate();
     ReadOnlyFile file;

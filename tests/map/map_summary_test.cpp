@@ -45,7 +45,7 @@ TEST(MapSummary, TreeSumsEqualTheBytesCountedDirectly) {
     const QByteArray bytes = MixedFile();
     const std::string path = dir.Write(QStringLiteral("mixed"), bytes);
     MapSummary summary;
-    MapPassControl control;
+    WorkControl control;
     ASSERT_EQ(SummariseFile(path, summary, control), StreamStatus::Ok);
     summary.Aggregate();
     ASSERT_EQ(summary.Done(), bytes.size());
@@ -74,18 +74,18 @@ TEST(MapSummary, ARangeReadsOnlyItsLeavesAndSumsAsTheWholeFile) {
     const QByteArray bytes = MixedFile();
     const std::string path = dir.Write(QStringLiteral("mixed"), bytes);
     MapSummary whole;
-    MapPassControl wholeControl;
+    WorkControl wholeControl;
     ASSERT_EQ(SummariseFile(path, whole, wholeControl), StreamStatus::Ok);
     whole.Aggregate();
     const std::int64_t leaf = whole.LeafBytes();
     const ByteRange range{leaf * 3 + 100, leaf * 40 + 5};
     MapSummary part;
-    MapPassControl control;
+    WorkControl control;
     ASSERT_EQ(SummariseFile(path, range, part, control), StreamStatus::Ok);
     part.Aggregate();
     EXPECT_EQ(part.LeafBytes(), leaf);
     EXPECT_EQ(part.UnitBytes(), whole.UnitBytes());
-    EXPECT_EQ(control.bytesDone.load(), leaf * 38);
+    EXPECT_EQ(control.done.load(), leaf * 38);
     for (const ByteRange inside : {range, ByteRange{range.start, range.start + 1}, ByteRange{leaf * 7 + 5, leaf * 30 + 9}}) {
         SCOPED_TRACE(inside.start);
         EXPECT_EQ(part.Sum(inside), whole.Sum(inside));
@@ -95,10 +95,10 @@ TEST(MapSummary, ARangeReadsOnlyItsLeavesAndSumsAsTheWholeFile) {
     const std::int64_t huge = std::int64_t{64} << 30;
     const std::string sparse = odd.Sparse("huge", huge, {{huge / 2 + 10, 0x41}});
     MapSummary sparseSummary;
-    MapPassControl sparseControl;
+    WorkControl sparseControl;
     ASSERT_EQ(SummariseFile(sparse, {huge / 2, huge / 2 + (64 << 10)}, sparseSummary, sparseControl), StreamStatus::Ok);
     EXPECT_EQ(sparseSummary.FileSize(), huge);
-    EXPECT_LE(sparseControl.bytesDone.load(), (64 << 10) + 2 * sparseSummary.LeafBytes());
+    EXPECT_LE(sparseControl.done.load(), (64 << 10) + 2 * sparseSummary.LeafBytes());
     sparseSummary.Aggregate();
     EXPECT_EQ(sparseSummary.Sum({huge / 2, huge / 2 + (64 << 10)}).Bytes(), 64 << 10);
 }
@@ -108,7 +108,7 @@ TEST(MapSummary, CutLeavesAddUpAndEveryByteCountsOnce) {
     const QByteArray bytes = MixedFile();
     const std::string path = dir.Write(QStringLiteral("mixed"), bytes);
     MapSummary summary;
-    MapPassControl control;
+    WorkControl control;
     ASSERT_EQ(SummariseFile(path, summary, control), StreamStatus::Ok);
     summary.Aggregate();
     const RangeSummary whole = summary.Sum({0, bytes.size()});
@@ -183,10 +183,10 @@ TEST(MapSummarySlow, SparseFileOf64GiBMapsWithFlatMemory) {
     ::close(fd);
     const std::int64_t before = ResidentBytes();
     MapSummary summary;
-    MapPassControl control;
+    WorkControl control;
     StreamStatus status = StreamStatus::Ok;
     std::thread pass([&] { status = SummariseFile(path, summary, control); });
-    while (control.bytesDone.load() < (std::int64_t{2} << 30)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (control.done.load() < (std::int64_t{2} << 30)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::int64_t during = ResidentBytes();
     control.cancel = true;
     pass.join();

@@ -159,7 +159,7 @@ TEST_F(PatternLinks, TheRingAroundACellAtThePanesEdgesIsDrawnWhole) {
 TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
     OpenPaged();
     TfrmEntropyProfile profile;
-    profile.ShowFile(CurrentFile);
+    profile.ShowFile();
     Build();
     EXPECT_EQ(profile.PageBand(), std::make_pair(std::int64_t{0}, PageCells()));
     AnswerBoxes([this] { PressNext(); });
@@ -167,7 +167,7 @@ TEST_F(PatternLinks, TheProfileShowsTheDrawnPageAsABand) {
     // A profile opened after the build shows the page on screen too.
     profile.close();
     profile.Forget();
-    profile.ShowFile(CurrentFile);
+    profile.ShowFile();
     EXPECT_EQ(profile.PageBand(), std::make_pair(PageCells(), std::int64_t{600'000}));
     frm->hide();  // what was loaded is let go of: no page is shown
     EXPECT_EQ(profile.PageBand().second, 0);
@@ -178,7 +178,7 @@ TEST_F(PatternLinks, AClickOnTheProfileAsksForThatOffsetsPage) {
     OpenPaged();
     TfrmEntropyProfile profile;
     profile.resize(700, 300);
-    profile.ShowFile(CurrentFile);
+    profile.ShowFile();
     QElapsedTimer timer;
     timer.start();
     while (profile.Running() && timer.elapsed() < 20000) QTest::qWait(10);

@@ -35,7 +35,8 @@ TEST(EntropyWindow, ShowsTheExportedPlotAtItsOwnSize) {
     const std::string file = dir.Write(QStringLiteral("halves.bin"), QByteArray(40000, '\0') + Scrambled(60000, 3));
     TfrmEntropyProfile window;
     window.resize(700, 320);
-    window.ShowFile(file);
+    Document::Shared().Choose(file, 100000);
+    window.ShowFile();
     WaitUntilDone(window);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Entropy profile - halves.bin"));
     EXPECT_EQ(window.Blocks().size(), 98u);  // 1 KiB blocks
@@ -55,7 +56,8 @@ TEST(EntropyWindow, AProfileInTheMakingStopsAtOnce) {
     OddFiles files;
     const std::string big = files.Sparse("huge.img", std::int64_t{64} << 30);
     TfrmEntropyProfile window;
-    window.ShowFile(big);
+    Document::Shared().Choose(big, std::int64_t{64} << 30);
+    window.ShowFile();
     QTest::qWait(200);
     ASSERT_TRUE(window.Running());
     EXPECT_TRUE(window.findChild<QProgressBar*>()->isVisible());
@@ -65,7 +67,7 @@ TEST(EntropyWindow, AProfileInTheMakingStopsAtOnce) {
     EXPECT_FALSE(window.Running());
     EXPECT_TRUE(window.Blocks().empty());
 
-    window.ShowFile(big);
+    window.ShowFile();
     QTest::qWait(100);
     window.close();
     EXPECT_FALSE(window.Running());
@@ -78,7 +80,8 @@ TEST(EntropyWindow, AClickAsksForTheOffsetUnderThePointer) {
     const std::string file = dir.Write(QStringLiteral("f.bin"), Scrambled(static_cast<int>(size), 9));
     TfrmEntropyProfile window;
     window.resize(600, 300);
-    window.ShowFile(file);
+    Document::Shared().Choose(file, size);
+    window.ShowFile();
     WaitUntilDone(window);
     QSignalSpy chosen(&window, &TfrmEntropyProfile::OffsetChosen);
     const PlotGeometry geometry = EntropyPlotGeometry(600, 300, size);
@@ -103,7 +106,8 @@ TEST(EntropyWindow, ThePatternPageIsABand) {
     const std::string file = dir.Write(QStringLiteral("f.bin"), QByteArray(200000, 'a'));
     TfrmEntropyProfile window;
     window.resize(600, 300);
-    window.ShowFile(file);
+    Document::Shared().Choose(file, 200000);
+    window.ShowFile();
     WaitUntilDone(window);
     const QImage plain = window.grab().toImage();
     window.SetPageBand(100000, 150000);
@@ -130,7 +134,7 @@ TEST(EntropyWindow, APageOfTheFileChosenBeforeIsNoBand) {
         TfrmEntropyProfile window;
         window.resize(600, 300);
         Document::Shared().Choose(a, 200000);
-        window.ShowFile(a);
+        window.ShowFile();
         emit ViewEvents::Shared().PageShown(100000, 150000);  // A's page 2
         ASSERT_EQ(window.PageBand(), std::make_pair(std::int64_t{100000}, std::int64_t{150000}));
         if (!c.openAtChoice) window.close();
@@ -208,7 +212,7 @@ TEST(EntropyWindow, SignatureMarksAreLabelledTicks) {
     Document::Shared().Choose(file, 200000);
     TfrmEntropyProfile window;
     window.resize(600, 300);
-    window.ShowFile(file);
+    window.ShowFile();
     WaitUntilDone(window);
     const QImage plain = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ViewEvents::Shared().MarkSignatures({{50000, 50000, 16, "gzip", false}, {90000, 100, 16, "png", true},

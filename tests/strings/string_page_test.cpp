@@ -47,7 +47,7 @@ TEST(FindStringPage, APageOfTheMatchesAndTheCountOfAll) {
     const int count = static_cast<int>(StringPageRows) * 2 + 5;
     const std::string path = dir.Write(QStringLiteral("runs.bin"), ManyRuns(count));
     StringQuery query;
-    StringSearchControl control;
+    WorkControl control;
     StringPage first = FindStringPage(path, query, control);
     EXPECT_EQ(first.status, StreamStatus::Ok);
     EXPECT_EQ(first.matches, count);
