@@ -370,6 +370,15 @@ std::int64_t PeakBytes() {
 
 // 54 MB of tiny zstd frames, six million hits: told as found, none kept, so the peak memory of
 // the scan stays far below what keeping them would take.
+// AddressSanitizer keeps freed memory in quarantine on purpose, so there the peak grows by
+// design; the scan still runs, for the sanitizers to watch.
+constexpr bool PeakMemoryMeansSomething =
+#if defined(__SANITIZE_ADDRESS__)
+    false;
+#else
+    true;
+#endif
+
 TEST(ScanSignaturesSlow, MillionsOfHitsInFlatMemory) {
     const QByteArray frame = QByteArray::fromHex("28B52FFD2000010000");  // one empty block
     FixtureDir dir;
@@ -387,7 +396,7 @@ TEST(ScanSignaturesSlow, MillionsOfHitsInFlatMemory) {
     const SignatureCount count = ScanSignatures(path, {}, [&](const SignatureHit& hit) { hits += hit.type == "zstd"; }, control);
     EXPECT_EQ(count.status, SearchStatus::Ok);
     EXPECT_EQ(hits, std::int64_t{92} << 16);
-    if (before > 0) {
+    if (PeakMemoryMeansSomething && before > 0) {
         EXPECT_LT(PeakBytes() - before, std::int64_t{32} << 20);
     }
 }
