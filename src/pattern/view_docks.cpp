@@ -188,19 +188,20 @@ bool ViewDocks::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window && event->type() == QEvent::Resize) {
         Arrange();
     } else if (watched == handle) {
-        auto* const mouse = static_cast<QMouseEvent*>(event);
+        // Read only for the mouse events below: the handle gets others too (polish, paint).
+        const auto pointerX = [event] { return static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            dragFrom = mouse->globalPosition().toPoint().x();
+            dragFrom = pointerX();
             handleFrom = handle->x();
             break;
         case QEvent::MouseMove:  // the handle follows the pointer; the page waits for the release
-            if (dragFrom >= 0) handle->move(handleFrom + mouse->globalPosition().toPoint().x() - dragFrom, handle->y());
+            if (dragFrom >= 0) handle->move(handleFrom + pointerX() - dragFrom, handle->y());
             break;
         case QEvent::MouseButtonRelease:
             if (dragFrom >= 0) {
                 // The page is laid out again once, where the border was let go.
-                SetSideWidth(shownWidth + dragFrom - mouse->globalPosition().toPoint().x());
+                SetSideWidth(shownWidth + dragFrom - pointerX());
                 dragFrom = -1;
             }
             break;
